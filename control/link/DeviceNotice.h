@@ -1,0 +1,23 @@
+#pragma once
+#include <cstdint>
+
+// One item posted from the device link to the control's window. The link
+// allocates the notice and the payload copy with the C allocator; whoever
+// handles the message frees both (free(notice->data); free(notice)).
+struct DeviceNotice {
+    std::int32_t code;  // device event code 1..32, or 0 for a text
+    void* data;         // payload copy (device event: length + 1 bytes; text: characters, no terminator)
+};
+
+// Window messages: first parameter the DeviceNotice, second the payload length.
+inline constexpr std::uint32_t WM_DEVICE_INFO = 1025;
+inline constexpr std::uint32_t WM_DEVICE_ERROR = 1026;
+inline constexpr std::uint32_t WM_DEVICE_EVENT = 1027;
+
+// Device event codes 1..29 stand for the set bits 0..28 of the unit's status
+// word; the application acts on these two.
+inline constexpr std::int32_t DEVICE_EVENT_OFF_HOOK = 5;
+inline constexpr std::int32_t DEVICE_EVENT_ON_HOOK = 27;
+inline constexpr std::int32_t DEVICE_EVENT_CALL = 30;
+inline constexpr std::int32_t DEVICE_EVENT_COUNTS = 31;
+inline constexpr std::int32_t DEVICE_EVENT_DIGIT = 32;

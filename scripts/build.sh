@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Configures and builds one build tree.
+#   scripts/build.sh            release build in build/
+#   scripts/build.sh asan       clang, AddressSanitizer + UBSan, in build-asan/
+#   scripts/build.sh fuzz       clang, libFuzzer targets, in build-fuzz/
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+kind=${1:-release}
+case "$kind" in
+  release)
+    dir=build
+    args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo) ;;
+  asan)
+    dir=build-asan
+    args=(-DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+          -DCMAKE_CXX_FLAGS=-O1 -DBR_SANITIZE=ON -DBR_BUILD_BENCHMARKS=OFF) ;;
+  fuzz)
+    dir=build-fuzz
+    args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+          -DBR_BUILD_FUZZERS=ON -DBR_BUILD_TESTS=OFF -DBR_BUILD_BENCHMARKS=OFF) ;;
+  *) echo "unknown build kind: $kind" >&2; exit 2 ;;
+esac
+
+cmake -S . -B "$dir" -G Ninja "${args[@]}" >/dev/null
+cmake --build "$dir" -j "$(nproc)"

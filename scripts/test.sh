@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs every test: the release build,
+# the same tests under AddressSanitizer + UndefinedBehaviorSanitizer, and each
+# fuzz target for a short run (FUZZ_SECONDS, 20 by default).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/install-deps.sh
+
+echo "== release build and tests"
+bash scripts/build.sh release
+ctest --test-dir build --output-on-failure -j 2
+
+echo "== AddressSanitizer + UndefinedBehaviorSanitizer build and tests"
+bash scripts/build.sh asan
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  ctest --test-dir build-asan --output-on-failure -j 2
+
+echo "== fuzz targets"
+bash scripts/build.sh fuzz
+bash scripts/fuzz.sh "${FUZZ_SECONDS:-20}"
+
+echo "== all tests passed"
