@@ -1,0 +1,22 @@
+#pragma once
+#include <cstdint>
+
+// What the control logic needs of the framework around it: firing its four
+// events by number, a redraw request and the modified mark. The automation
+// module implements it and forwards each event to the host's sink by DISPID.
+//
+// Event texts are single-byte (Windows-1252) C strings, valid during the call;
+// the module turns them into automation strings, lends them to the host for
+// the event and frees them afterwards.
+class ControlSite {
+public:
+    virtual ~ControlSite() = default;
+
+    virtual void FirePhoneNumberChanged(const char* phoneNumber) = 0;  // DISPID 1
+    virtual void FireStatusChanged(std::int16_t status) = 0;           // DISPID 2
+    virtual void FireDialedChar(const char* dialedChar) = 0;           // DISPID 3
+    virtual void FireEventChanged(std::int16_t eventCode) = 0;         // DISPID 4
+
+    virtual void InvalidateControl() = 0;  // ask the container for a redraw
+    virtual void SetModifiedFlag() = 0;    // the control's state differs from what was saved
+};
