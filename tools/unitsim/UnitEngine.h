@@ -1,0 +1,115 @@
+#pragma once
+// The emulated caller-ID unit: answers the PC's commands, plays the commands
+// of its operator (ring, offhook, dial, ...) as frames on the wire, and logs
+// every frame it sends and receives.
+//
+// The engine does no I/O and reads no clock of its own: the caller feeds it
+// the PC's bytes and the current time, and collects what it sends through a
+// hook, so tests drive it in-process without sleeps.
+//
+// Every frame the unit sends on its own initiative, and every answer that is
+// a frame, waits for the PC's ACK or NAK at most kReplyWait; the next
+// operator command runs only when those replies are in (or given up on).
+
+#include <chrono>
+#include <deque>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "tools/unitsim/CallSetupMessage.h"
+#include "tools/unitsim/PcFrameReader.h"
+#include "tools/unitsim/SimCommand.h"
+
+namespace unitsim {
+
+class UnitEngine {
+public:
+    static constexpr std::chrono::milliseconds kReplyWait{1000};
+
+    struct Hooks {
+        // Bytes to the PC, one frame (or one reply byte) per call.
+        std::function<void(std::span<const std::uint8_t>)> send;
+        // One log line, without line end.
+        std::function<void(std::string_view)> log;
+        // The wall clock's local date and time, for caller-ID messages.
+        std::function<LocalDateTime()> localTime;
+        // Called when the PC let a reply wait run out; the emulator's main
+        // uses it to discard what the PC left unread. Optional.
+        std::function<void()> replyMissing;
+    };
+
+    enum class Outcome { Done, Error, Quit };
+    struct RunResult {
+        Outcome outcome = Outcome::Done;
+        std::string error;  // the text of an Error
+    };
+
+    explicit UnitEngine(Hooks hooks);
+
+    // Parses and runs one command line. Its frames go out at once or, while
+    // earlier ones still wait for replies, as soon as those are in.
+    RunResult Run(std::string_view line, SimTime now);
+    void Execute(const SimCommand& command, SimTime now);
+
+    // Bytes from the PC, in whatever chunks they came.
+    void Receive(std::span<const std::uint8_t> bytes, SimTime now);
+
+    // Lets time pass: gives up on late replies, ends sleeps, sends what waits.
+    void Advance(SimTime now);
+
+    // True while frames wait to be sent, replies are awaited or a sleep runs:
+    // the next operator command should wait until Busy() is false.
+    bool Busy() const;
+
+    // The next time at which Advance has something to do.
+    std::optional<SimTime> NextDeadline() const;
+
+    std::size_t StoredCalls() const { return stored_.size(); }
+
+private:
+    struct Step {
+        Bytes bytes;           // empty for a pure pause
+        std::string meaning;
+        bool awaitReply = true;
+        std::chrono::milliseconds pause{0};
+    };
+    struct AwaitedReply {
+        SimTime deadline;
+        std::string meaning;  // of the frame that wants the reply
+    };
+
+    void OnPcFrame(const PcFrame& frame, SimTime now);
+    void OnLongCommand(const PcFrame& frame, SimTime now);
+    void OnShortCommand(const PcFrame& frame, SimTime now);
+    void OnReply(const PcFrame& frame);
+
+    // Sends at once; with awaitReply the reply wait starts now.
+    void Transmit(const Bytes& bytes, const std::string& meaning, bool awaitReply, SimTime now);
+    void Queue(Bytes bytes, std::string meaning, bool awaitReply = true);
+    void Pump(SimTime now);
+    void ExpireReplies(SimTime now);
+
+    void LogPc(std::span<const std::uint8_t> bytes, std::string_view meaning);
+    void LogUnit(std::span<const std::uint8_t> bytes, std::string_view meaning);
+    void Note(std::string_view text);
+
+    struct Counts { std::uint8_t incoming, outgoing, lost; };
+    Counts CurrentCounts() const;
+
+    Hooks hooks_;
+    PcFrameReader reader_;
+    std::deque<Step> steps_;
+    std::deque<AwaitedReply> awaited_;
+    std::optional<SimTime> sleepUntil_;
+    struct StoredCall {
+        Bytes message;  // a complete caller-ID message
+        std::string description;
+    };
+    std::deque<StoredCall> stored_;  // oldest first; each is handed out once
+    std::optional<Counts> counts_;
+};
+
+}  // namespace unitsim
