@@ -1,0 +1,125 @@
+#include "app/calllog/CallLogTable.h"
+
+#include <stdexcept>
+#include <system_error>
+#include <utility>
+
+#include "app/main/TextLines.h"
+#include "app/main/UserError.h"
+
+namespace {
+
+constexpr const char* kTitles[] = {"DATE", "TIME", "CALL", "NUMBER", "NAME",
+                                   "COMPANY", "DIRECTORY NAME", "CALL DURATION"};
+
+std::string FileMessage(const char* what, const std::string& path, const std::system_error& e) {
+    return std::string(what) + " \"" + path + "\". " + e.code().message();
+}
+
+// Appends a cell's text, with the bytes that would split a cell or a row,
+// or end the file's text, replaced by spaces.
+void AppendCell(std::string& out, const std::string& cell) {
+    const std::size_t start = out.size();
+    out.append(cell);
+    for (std::size_t i = start; i < out.size(); ++i) {
+        const char c = out[i];
+        if (c == '\t' || c == '\r' || c == '\n' || c == '\0') out[i] = ' ';
+    }
+    out.push_back('\t');
+}
+
+}  // namespace
+
+CallLogTable::CallLogTable() : rows_(2, CallLogRow(kCallLogColumns)) {}
+
+const std::string& CallLogTable::Cell(std::size_t column, std::size_t row) const {
+    return rows_.at(row).at(column);
+}
+
+void CallLogTable::SetCell(std::size_t column, std::size_t row, std::string text) {
+    rows_.at(row).at(column) = std::move(text);
+}
+
+void CallLogTable::InsertCallRow() {
+    rows_.insert(rows_.begin() + 1, CallLogRow(columns_));
+}
+
+void CallLogTable::ApplyTitles() {
+    for (std::size_t c = 0; c < std::size(kTitles); ++c) rows_[0][c] = kTitles[c];
+}
+
+void CallLogTable::AddColumn() {
+    ++columns_;
+    for (CallLogRow& row : rows_) row.emplace_back();
+}
+
+void CallLogTable::LoadFromText(std::string_view text) {
+    const std::vector<std::string_view> lines = SplitLines(text);
+    for (std::size_t j = 0; j < lines.size(); ++j) {
+        if (j >= rows_.size()) rows_.emplace_back(columns_);
+        // Each cell ends at a TAB; a last cell without its TAB counts too.
+        std::string_view rest = lines[j];
+        for (std::size_t column = 0; !rest.empty(); ++column) {
+            if (column >= columns_) AddColumn();
+            const std::size_t tab = rest.find('\t');
+            if (tab == std::string_view::npos) {
+                rows_[j][column].assign(rest);
+                break;
+            }
+            rows_[j][column].assign(rest.substr(0, tab));
+            rest.remove_prefix(tab + 1);
+        }
+    }
+}
+
+void CallLogTable::LoadCallLog(const std::string& path) {
+    std::string bytes;
+    try {
+        bytes = ReadFileBytes(path);
+    } catch (const std::system_error& e) {
+        unreadable_.NoteUnreadable(path);
+        throw UserError(FileMessage("Cannot open file", path, e));
+    }
+    unreadable_.Clear();
+    LoadFromText(bytes);
+}
+
+std::string CallLogTable::Serialise() const {
+    std::size_t size = 0;
+    for (const CallLogRow& row : rows_) {
+        for (const std::string& cell : row) size += cell.size() + 1;
+        size += 2;
+    }
+    std::string out;
+    out.reserve(size);
+    for (const CallLogRow& row : rows_) {
+        for (const std::string& cell : row) AppendCell(out, cell);
+        out.append("\r\n");
+    }
+    return out;
+}
+
+std::optional<std::string> CallLogTable::SaveCallLog(const std::string& path) {
+    try {
+        const std::string notice = unreadable_.BeforeSave(path);
+        if (!notice.empty()) pendingNotice_ = notice;
+        WriteFileAtomically(path, Serialise());
+    } catch (const std::system_error& e) {
+        throw UserError(FileMessage("Cannot create file", path, e));
+    }
+    if (pendingNotice_.empty()) return std::nullopt;
+    return std::exchange(pendingNotice_, std::string());
+}
+
+std::optional<std::string> OpenCallLogAtStartup(CallLogTable& table, const std::string& path) {
+    std::optional<std::string> message;
+    if (PathExists(path)) {
+        try {
+            table.LoadCallLog(path);
+        } catch (const UserError& e) {
+            message = e.what();
+        }
+    }
+    table.ApplyTitles();
+    return message;
+}

@@ -1,0 +1,165 @@
+#include "app/main/FileIo.h"
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
+
+namespace {
+
+[[noreturn]] void ThrowErrno(int err, const std::string& what) {
+    throw std::system_error(err, std::generic_category(), what);
+}
+
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd) : fd_(fd) {}
+    ~FileDescriptor() { if (fd_ >= 0) ::close(fd_); }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    int get() const { return fd_; }
+    int release() { const int fd = fd_; fd_ = -1; return fd; }
+
+private:
+    int fd_;
+};
+
+std::string FolderOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+// The file to replace: the target of a symbolic link, otherwise the path.
+std::string ResolveTarget(const std::string& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+    char resolved[PATH_MAX];
+    if (::realpath(path.c_str(), resolved) == nullptr) return path;
+    return resolved;
+}
+
+void WriteAll(int fd, std::string_view bytes) {
+    const char* p = bytes.data();
+    std::size_t left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, left);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            ThrowErrno(errno, "write");
+        }
+        p += n;
+        left -= static_cast<std::size_t>(n);
+    }
+}
+
+void SyncFolder(const std::string& folder) {
+    // Makes the rename itself durable; a folder that cannot be synced (some
+    // file systems refuse) does not make the save fail, the data is on disk.
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    (void)::fsync(fd);
+    ::close(fd);
+}
+
+std::atomic<unsigned> tempCounter{0};
+
+}  // namespace
+
+bool PathExists(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+std::string ReadFileBytes(const std::string& path) {
+    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0) ThrowErrno(errno, "open");
+    std::string bytes;
+    struct stat st {};
+    if (::fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+        bytes.reserve(static_cast<std::size_t>(st.st_size));
+    }
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            ThrowErrno(errno, "read");
+        }
+        if (n == 0) break;
+        bytes.append(buffer, static_cast<std::size_t>(n));
+    }
+    return bytes;
+}
+
+void WriteFileAtomically(const std::string& path, std::string_view bytes) {
+    const std::string target = ResolveTarget(path);
+    const std::string folder = FolderOf(target);
+
+    struct stat old {};
+    const bool hadFile = ::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+
+    std::string temp;
+    int rawFd = -1;
+    for (int attempt = 0; attempt < 100 && rawFd < 0; ++attempt) {
+        temp = target + ".tmp." + std::to_string(::getpid()) + "." + std::to_string(tempCounter++);
+        rawFd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (rawFd < 0 && errno != EEXIST) ThrowErrno(errno, "open");
+    }
+    if (rawFd < 0) ThrowErrno(EEXIST, "open");
+    FileDescriptor fd(rawFd);
+
+    try {
+        if (hadFile) (void)::fchmod(fd.get(), old.st_mode & 07777);
+        WriteAll(fd.get(), bytes);
+        if (::fsync(fd.get()) != 0) ThrowErrno(errno, "fsync");
+        if (::close(fd.release()) != 0) ThrowErrno(errno, "close");
+        if (::rename(temp.c_str(), target.c_str()) != 0) ThrowErrno(errno, "rename");
+    } catch (...) {
+        ::unlink(temp.c_str());
+        throw;
+    }
+    SyncFolder(folder);
+}
+
+std::string MoveAside(const std::string& path) {
+    const std::string base = path + ".unreadable";
+    for (unsigned n = 0; n < 100000; ++n) {
+        const std::string candidate = n == 0 ? base : base + "." + std::to_string(n);
+        // link() never replaces an existing name, so a name taken between
+        // the check and the move cannot be lost; it fails for folders and on
+        // file systems without hard links, where the checked rename is used.
+        if (::link(path.c_str(), candidate.c_str()) == 0) {
+            if (::unlink(path.c_str()) != 0) {
+                const int err = errno;
+                ::unlink(candidate.c_str());
+                ThrowErrno(err, "unlink");
+            }
+            return candidate;
+        }
+        if (errno == EEXIST) continue;
+        if (errno == ENOENT) ThrowErrno(ENOENT, "link");
+        if (PathExists(candidate)) continue;
+        if (::rename(path.c_str(), candidate.c_str()) != 0) ThrowErrno(errno, "rename");
+        return candidate;
+    }
+    ThrowErrno(EEXIST, "rename");
+}
+
+std::string UnreadableFileGuard::BeforeSave(const std::string& path) {
+    if (path_.empty() || path != path_) return {};
+    if (!PathExists(path)) {
+        path_.clear();
+        return {};
+    }
+    const std::string kept = MoveAside(path);
+    path_.clear();
+    return "The file \"" + path + "\" could not be read when the program started; "
+           "it has been kept as \"" + kept + "\".";
+}

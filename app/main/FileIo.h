@@ -1,0 +1,48 @@
+#pragma once
+#include <string>
+#include <string_view>
+
+// Whole-file reads and crash-safe whole-file writes, shared by the settings
+// file, calls.log and phonebook.log. Failures are std::system_error carrying
+// errno, so that callers can put the system's reason into their own message
+// (code().message() is the strerror text).
+
+// True when something (of any kind) exists at `path`.
+bool PathExists(const std::string& path);
+
+// Reads every byte of the file.
+std::string ReadFileBytes(const std::string& path);
+
+// Replaces the file's contents with `bytes` so that a crash, a kill or a full
+// disk leaves either the old file or the new one, never a part of either:
+// the bytes go to a new file in the same folder, which is flushed to disk and
+// then renamed over the old one. A symbolic link is followed, so the link
+// stays and its target is replaced. An existing file's permission bits are
+// kept. On failure the temporary file is removed and the old file is intact.
+void WriteFileAtomically(const std::string& path, std::string_view bytes);
+
+// Renames the file at `path` to the first of "<path>.unreadable",
+// "<path>.unreadable.1", "<path>.unreadable.2", ... that does not exist yet,
+// and returns that name. Never replaces an existing file.
+std::string MoveAside(const std::string& path);
+
+// Remembers a file that existed but could not be read when it was loaded, so
+// that the first save to the same path keeps the old bytes instead of
+// destroying them: the file is moved aside first and the caller tells the
+// user the new name once.
+class UnreadableFileGuard {
+public:
+    void NoteUnreadable(const std::string& path) { path_ = path; }
+    void Clear() { path_.clear(); }
+
+    // Called before each save to `path`. When `path` is the remembered
+    // unreadable file and it is still there, moves it aside and returns the
+    // message for the user; otherwise returns an empty text. Throws
+    // std::system_error when the move fails, so that the save does not go
+    // ahead and overwrite the file. The caller keeps the message until a
+    // save has succeeded and then shows it.
+    std::string BeforeSave(const std::string& path);
+
+private:
+    std::string path_;
+};

@@ -1,0 +1,209 @@
+// Loading and saving phonebook.log.
+#include <algorithm>
+#include <limits>
+#include <system_error>
+#include <utility>
+
+#include "app/main/TextLines.h"
+#include "app/main/UserError.h"
+#include "app/phonebook/CommaText.h"
+#include "app/phonebook/PhoneBookTable.h"
+
+namespace {
+
+constexpr const char* kGeneralSettings = "GenerelSettings";
+constexpr const char* kFontColSettings = "FontColSettings";
+constexpr const char* kFontRowSettings = "FontRowSettings";
+constexpr const char* kUserSettings = "UserSettings";
+// Font entry per column and per row: colour, bold, italic, underline, background.
+constexpr const char* kDefaultFontEntry = "clBlack,0,0,0,clBlack";
+constexpr std::int32_t kDefaultColumnWidth = 200;
+
+using Fields = std::vector<std::string>;
+
+bool StartsWithKeyword(const Fields& fields, const char* keyword) {
+    return !fields.empty() && fields[0] == keyword;
+}
+
+// A decimal integer with an optional sign, within 32 bits.
+std::optional<std::int32_t> ParseInteger(std::string_view s) {
+    bool negative = false;
+    if (!s.empty() && (s.front() == '-' || s.front() == '+')) {
+        negative = s.front() == '-';
+        s.remove_prefix(1);
+    }
+    if (s.empty()) return std::nullopt;
+    std::int64_t n = 0;
+    for (const char c : s) {
+        if (c < '0' || c > '9') return std::nullopt;
+        n = n * 10 + (c - '0');
+        if (n > std::int64_t{std::numeric_limits<std::int32_t>::max()} + 1) return std::nullopt;
+    }
+    if (negative) n = -n;
+    if (n > std::numeric_limits<std::int32_t>::max()) return std::nullopt;
+    return static_cast<std::int32_t>(n);
+}
+
+// Applies the layout line to `layout`, in the order the window takes it:
+// size and place (or maximised), then the column widths. Returns false at
+// the first field that is missing or not an integer; what was applied before
+// it stays applied.
+bool ApplyLayout(const Fields& line, std::size_t columns, WorkArea workArea, PhoneBookLayout& layout) {
+    auto field = [&](std::size_t i) -> std::optional<std::int32_t> {
+        if (i >= line.size()) return std::nullopt;
+        return ParseInteger(line[i]);
+    };
+    const auto width = field(0);
+    const auto height = field(1);
+    if (!width || !height) return false;
+    if (*width < workArea.width || *height < workArea.height) {
+        // "-1" stands for "as designed" and leaves that coordinate alone.
+        for (const auto& [index, target] : {std::pair{columns + 2, &layout.left}, std::pair{columns + 3, &layout.top}}) {
+            if (index >= line.size()) return false;
+            if (line[index] == "-1") continue;
+            const auto value = field(index);
+            if (!value) return false;
+            *target = *value;
+        }
+        layout.width = *width;
+        layout.height = *height;
+    } else {
+        layout.maximised = true;
+    }
+    layout.columnWidths.resize(columns, kDefaultColumnWidth);
+    for (std::size_t i = 0; i < columns; ++i) {
+        const auto value = field(i + 2);
+        if (!value) return false;
+        layout.columnWidths[i] = *value;
+    }
+    return true;
+}
+
+void AppendLine(std::string& out, const Fields& fields) {
+    AppendCommaText(out, fields);
+    out.append("\r\n");
+}
+
+}  // namespace
+
+bool PhoneBookTable::LoadFromText(std::string_view text, PhoneBookLayout* layout, WorkArea workArea) {
+    const std::vector<std::string_view> lines = SplitLines(text);
+    std::size_t next = 0;
+    auto nextLine = [&]() { return next < lines.size() ? ReadCommaText(lines[next]) : Fields(); };
+
+    // The settings lines, each only where it is expected; a line that is not
+    // the expected one is tried against the next keyword.
+    Fields fields = nextLine();
+    if (StartsWithKeyword(fields, kGeneralSettings)) {
+        generalFlag_ = fields.size() > 1 && fields[1] == "1";
+        fields = (++next, nextLine());
+    }
+    for (const char* ignored : {kFontColSettings, kFontRowSettings}) {
+        if (StartsWithKeyword(fields, ignored)) fields = (++next, nextLine());
+    }
+    userSettings_.clear();
+    if (StartsWithKeyword(fields, kUserSettings)) {
+        userSettings_.assign(fields.begin() + 1, fields.end());
+        fields = (++next, nextLine());
+    }
+
+    // Then the layout line, the title line and the entry lines. Without a
+    // title line the table keeps its titles and column count; without an
+    // entry line it keeps one empty entry row.
+    const std::size_t layoutLine = next;
+    const bool hasLayout = layoutLine < lines.size();
+    const bool hasTitles = layoutLine + 1 < lines.size();
+    std::vector<Fields> tableLines;
+    if (hasTitles) {
+        tableLines.reserve(lines.size() - layoutLine - 1);
+        for (std::size_t i = layoutLine + 1; i < lines.size(); ++i) tableLines.push_back(ReadCommaText(lines[i]));
+        // The last line of the file decides the column count; a table keeps
+        // at least one column.
+        columns_ = std::max<std::size_t>(tableLines.back().size(), 1);
+    }
+    PhoneBookEntry titles = std::move(rows_[0]);
+    rows_.assign(std::max<std::size_t>(tableLines.size(), 2), PhoneBookEntry(columns_));
+    if (hasTitles) {
+        for (std::size_t r = 0; r < tableLines.size(); ++r) {
+            Fields& line = tableLines[r];
+            line.resize(columns_);
+            rows_[r] = std::move(line);
+        }
+    } else {
+        titles.resize(columns_);
+        rows_[0] = std::move(titles);
+    }
+
+    if (layout != nullptr) {
+        if (!hasLayout) return false;
+        if (!ApplyLayout(fields, columns_, workArea, *layout)) return false;
+    }
+    SortEntries(0, true);
+    return true;
+}
+
+bool PhoneBookTable::LoadPhoneBook(const std::string& path, PhoneBookLayout* layout, WorkArea workArea) {
+    std::string bytes;
+    try {
+        bytes = ReadFileBytes(path);
+    } catch (const std::system_error&) {
+        unreadable_.NoteUnreadable(path);
+        return false;
+    }
+    unreadable_.Clear();
+    return LoadFromText(bytes, layout, workArea);
+}
+
+std::string PhoneBookTable::Serialise(const PhoneBookLayout& layout) const {
+    std::string out;
+    AppendLine(out, {kGeneralSettings, generalFlag_ ? "1" : "0"});
+
+    Fields fonts(columns_ + 1, kDefaultFontEntry);
+    fonts[0] = kFontColSettings;
+    AppendLine(out, fonts);
+    fonts.assign(rows_.size() + 1, kDefaultFontEntry);
+    fonts[0] = kFontRowSettings;
+    AppendLine(out, fonts);
+
+    Fields user{kUserSettings};
+    user.insert(user.end(), userSettings_.begin(), userSettings_.end());
+    AppendLine(out, user);
+
+    Fields geometry{std::to_string(layout.width), std::to_string(layout.height)};
+    for (std::size_t i = 0; i < columns_; ++i) {
+        geometry.push_back(std::to_string(i < layout.columnWidths.size() ? layout.columnWidths[i] : kDefaultColumnWidth));
+    }
+    geometry.push_back(std::to_string(layout.left));
+    geometry.push_back(std::to_string(layout.top));
+    AppendLine(out, geometry);
+
+    for (const PhoneBookEntry& row : rows_) AppendLine(out, row);
+    return out;
+}
+
+std::optional<std::string> PhoneBookTable::SavePhoneBook(const std::string& path, const PhoneBookLayout& layout) {
+    try {
+        const std::string notice = unreadable_.BeforeSave(path);
+        if (!notice.empty()) pendingNotice_ = notice;
+        WriteFileAtomically(path, Serialise(layout));
+    } catch (const std::system_error&) {
+        throw UserError("Can't write to file:\r" + path);
+    }
+    if (pendingNotice_.empty()) return std::nullopt;
+    return std::exchange(pendingNotice_, std::string());
+}
+
+std::optional<std::string> OpenPhoneBookAtStartup(PhoneBookTable& table, const std::string& path,
+                                                  PhoneBookLayout& layout, WorkArea workArea) {
+    if (PathExists(path)) {
+        // The result is not needed: a partly read file leaves its rows in
+        // the table, and an unreadable one is kept aside at the next save.
+        (void)table.LoadPhoneBook(path, &layout, workArea);
+        return std::nullopt;
+    }
+    try {
+        return table.SavePhoneBook(path, layout);
+    } catch (const UserError& e) {
+        return std::string(e.what());
+    }
+}
