@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
 
+#include "control/automation/Resources.h"
+
 // What the control logic needs of the framework around it: firing its four
 // events by number, a redraw request and the modified mark. The automation
 // module implements it and forwards each event to the host's sink by DISPID.
@@ -19,4 +21,8 @@ public:
 
     virtual void InvalidateControl() = 0;  // ask the container for a redraw
     virtual void SetModifiedFlag() = 0;    // the control's state differs from what was saved
+
+    // Shows a dialog of the library modally and returns when it is closed.
+    // A site without a window system shows nothing, which is the default.
+    virtual void ShowModalDialog(const DialogResource& dialog) { (void)dialog; }
 };

@@ -8,17 +8,25 @@
 // DispatchMessages() from its event loop, which handles them one at a time,
 // in the order posted, together with expired timers.
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
+#include "control/automation/ControlWindow.h"
+#include "control/automation/LinkDriver.h"
+#include "control/automation/OperationMachine.h"
 #include "control/link/LinkOwner.h"
 
-class CDeviceLink;
 class ControlSite;
 
 class CTaviCtrl : public LinkOwner {
 public:
+    // site may be null (no events, no redraws). The first form drives a real
+    // CDeviceLink; the second makes its links with makeLink.
     explicit CTaviCtrl(ControlSite* site);
+    CTaviCtrl(ControlSite* site, LinkFactory makeLink);
     ~CTaviCtrl() override;
 
     CTaviCtrl(const CTaviCtrl&) = delete;
@@ -47,6 +55,8 @@ public:
     // Stock BackColor property (OLE_COLOR), DISPID -501.
     std::uint32_t BackColor() const;
     void SetBackColor(std::uint32_t color);
+    // Puts the persistent (stock) properties back to their defaults.
+    void ResetState();
 
     // Painting, reduced to what a host can use: the icon to draw at the
     // top-left corner (202 on hook, 201 otherwise) over BackColor.
@@ -68,6 +78,47 @@ public:
     std::uint32_t SetTimer(std::uint32_t milliseconds, TimerCallback callback) override;
     bool KillTimer(std::uint32_t timerId) override;
 
+    // The operation state machine, for hosts and tests that want to look.
+    const OperationMachine& Operation() const { return machine_; }
+
+    // Texts longer than this are cut to it by Dial and Connect.
+    static constexpr std::size_t kMaxTextLength = 255;
+    static constexpr int kSlotCount = 11;  // slot 0 live call, 1..10 records read back
+
 private:
-    // The implementation's fields live below; private to the control.
+    using Slots = std::array<std::string, kSlotCount>;
+
+    void HandleNotification(std::int32_t code, const void* data, std::uint32_t length);
+    void StoreCallRecord(const void* data, std::uint32_t length);
+    void StoreCounters(const void* data, std::uint32_t length);
+    void ReportDialedChar(const void* data, std::uint32_t length);
+    void Feed(OperationInput input) { machine_.Feed(input); }
+    bool SlotReadable(std::int16_t callnumber) const;
+    void CopyToWorkBuffer(const char* text);
+
+    // Declared first so that it is destroyed last: the device link (and with
+    // it the reader thread that posts here) is gone before the queue.
+    ControlWindow window_;
+    ControlSite* site_;
+
+    Slots numbers_;
+    std::string portName_;
+    Slots times_;
+    Slots names_;
+    Slots nameAbsences_;
+    Slots messageCounts_;
+    std::int16_t status_ = 0;             // 0 on hook, 1 off hook, -1 disconnected
+    std::int16_t storedRecordCount_ = 0;  // records read back, the ones beyond slot 10 included
+    std::int16_t lastEventCode_ = 0;
+    std::int16_t missedOutgoing_ = 0;
+    std::int16_t missedIncoming_ = 0;
+    std::int16_t missedLost_ = 0;
+    std::int16_t missedTotal_ = -1;       // -1 until the unit has reported
+    char workBuffer_[kMaxTextLength + 1] = {};
+    LinkFactory makeLink_;
+    std::unique_ptr<LinkDriver> link_;  // the device link while connected
+    OperationMachine machine_;
+    std::int16_t busyMark_ = 0;           // 6 while Connect or GetMissedCalls runs
+    std::uint32_t fetchTimer_ = 0;
+    std::uint32_t backColor_;
 };

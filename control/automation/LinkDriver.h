@@ -1,0 +1,29 @@
+#pragma once
+// The control's view of its device link: the handful of link operations it
+// calls, behind one narrow interface so that the control logic can be run
+// against a scripted link as well as the real CDeviceLink.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+class LinkOwner;
+
+class LinkDriver {
+public:
+    virtual ~LinkDriver() = default;  // closes nothing: the control calls CloseLink first
+
+    virtual int SetComPortName(const char* name) = 0;
+    virtual int OpenLink() = 0;
+    virtual int CloseLink() = 0;
+    virtual int SendClock() = 0;
+    virtual int SendDial(const char* number) = 0;
+    virtual int SendHangup() = 0;
+    virtual int RequestStoredCall() = 0;
+};
+
+// Makes a new link that posts to owner and arms its timers there.
+using LinkFactory = std::function<std::unique_ptr<LinkDriver>(LinkOwner* owner)>;
+
+// The real one: a CDeviceLink on a serial port.
+std::unique_ptr<LinkDriver> MakeDeviceLinkDriver(LinkOwner* owner);

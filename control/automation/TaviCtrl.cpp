@@ -1,0 +1,369 @@
+#include "control/automation/TaviCtrl.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <thread>
+#include <utility>
+
+#include "control/automation/ControlSite.h"
+#include "control/automation/Resources.h"
+#include "control/callerid/CallRecord.h"
+#include "control/link/DeviceNotice.h"
+
+namespace {
+
+constexpr int kClockRetries = 100;      // SendClock attempts after the first
+constexpr int kCountsYields = 100;      // yields while waiting for the counters
+constexpr int kRecordYields = 100;      // yields per record in GetMissedCalls
+constexpr std::uint32_t kFetchTimeoutMs = 10'000;
+constexpr std::int16_t kFetchTimerFailed = 241;
+constexpr std::int16_t kNoLink = 1;
+constexpr std::int16_t kNoCounters = 1;
+constexpr std::int16_t kAllRecordsRead = 2;
+constexpr std::int16_t kConnectFailed = -1;
+constexpr long kNoNotice = 5;
+constexpr std::size_t kNumberEnd = 82;  // the number field is bytes 50..81
+
+// Set by the fetch timer's procedure; one flag for every control of the
+// library. GetMissedCalls also watches the clock itself, because the timer
+// can only fire when the host dispatches, which it does not do meanwhile.
+std::atomic<bool> g_fetchExpired{false};
+
+void OnFetchTimer(std::uint32_t /*timerId*/) { g_fetchExpired = true; }
+
+// A text field of a call record: up to its terminator, never past the field.
+std::string RecordText(const std::uint8_t* record, std::size_t begin, std::size_t end) {
+    const char* text = reinterpret_cast<const char*>(record + begin);
+    return std::string(text, strnlen(text, end - begin));
+}
+
+void FreeNotice(DeviceNotice* notice) {
+    std::free(notice->data);
+    std::free(notice);
+}
+
+}  // namespace
+
+CTaviCtrl::CTaviCtrl(ControlSite* site, LinkFactory makeLink)
+    : site_(site), makeLink_(std::move(makeLink)), backColor_(DEFAULT_BACK_COLOR) {}
+
+CTaviCtrl::~CTaviCtrl() {
+    if (link_) Disconnect();
+}
+
+// Dial and Connect keep at most kMaxTextLength characters of their text: the
+// work buffer holds that many plus the terminator, and neither a number nor a
+// port name of that length could be used by the device link anyway. What the
+// control stores (slot 0 number, port name) is the same cut text, so that
+// what it reports is what it used.
+void CTaviCtrl::CopyToWorkBuffer(const char* text) {
+    const std::size_t n = text == nullptr ? 0 : strnlen(text, kMaxTextLength);
+    if (n != 0) std::memcpy(workBuffer_, text, n);
+    workBuffer_[n] = '\0';
+}
+
+std::int16_t CTaviCtrl::Hangup() {
+    if (!link_) return kNoLink;
+    link_->SendHangup();
+    status_ = 0;
+    numbers_[0].clear();
+    if (site_ != nullptr) {
+        site_->InvalidateControl();
+        site_->SetModifiedFlag();
+    }
+    return 0;
+}
+
+std::int32_t CTaviCtrl::Dial(const char* pno) {
+    if (IsBusy() != 0) return machine_.StatusCode();
+    if (!link_) return kNoLink;
+    status_ = 1;
+    CopyToWorkBuffer(pno);
+    numbers_[0] = workBuffer_;
+    link_->SendDial(workBuffer_);
+    if (site_ != nullptr) {
+        site_->InvalidateControl();
+        site_->SetModifiedFlag();
+    }
+    return 0;
+}
+
+std::int16_t CTaviCtrl::Connect(const char* port) {
+    busyMark_ = STATUS_CODE_BUSY;
+    if (machine_.Feed(OperationInput::ConnectBegin) == OPERATION_REFUSED) return OPERATION_REFUSED;
+    if (link_) Disconnect();
+
+    link_ = makeLink_ ? makeLink_(this) : nullptr;
+    Feed(OperationInput::LinkCreated);
+    Feed(OperationInput::LinkOpening);
+
+    CopyToWorkBuffer(port);
+    portName_ = workBuffer_;
+    if (!link_) return kConnectFailed;  // no link could be made: nothing to open
+    link_->SetComPortName(workBuffer_);
+    link_->OpenLink();
+
+    // The port's threads may still be starting: the clock command is retried
+    // a bounded number of times, yielding in between. Messages are not
+    // dispatched here; whatever the link posts is handled afterwards.
+    bool clockSent = link_->SendClock() == 0;
+    for (int i = 0; !clockSent && i < kClockRetries; ++i) {
+        std::this_thread::yield();
+        clockSent = link_->SendClock() == 0;
+    }
+    for (int i = 0; missedTotal_ == -1 && i < kCountsYields; ++i) std::this_thread::yield();
+
+    if (!clockSent) return kConnectFailed;
+    busyMark_ = 0;
+    return 0;
+}
+
+std::int16_t CTaviCtrl::Disconnect() {
+    Feed(OperationInput::DisconnectBegin);
+    if (link_) {
+        link_->CloseLink();
+        link_.reset();
+    }
+    status_ = -1;
+    Feed(OperationInput::DisconnectEnd);
+    return 0;
+}
+
+std::int16_t CTaviCtrl::Status() const { return status_; }
+
+std::string CTaviCtrl::ComPort() const { return IsBusy() != 0 ? std::string() : portName_; }
+
+bool CTaviCtrl::SlotReadable(std::int16_t callnumber) const {
+    return callnumber >= 0 && callnumber <= storedRecordCount_ && callnumber < kSlotCount && IsBusy() == 0;
+}
+
+std::string CTaviCtrl::CallTime(std::int16_t callnumber) const {
+    return SlotReadable(callnumber) ? times_[static_cast<std::size_t>(callnumber)] : std::string();
+}
+
+std::string CTaviCtrl::PhoneNumber(std::int16_t callnumber) const {
+    return SlotReadable(callnumber) ? numbers_[static_cast<std::size_t>(callnumber)] : std::string();
+}
+
+std::string CTaviCtrl::CallName(std::int16_t callnumber) const {
+    return SlotReadable(callnumber) ? names_[static_cast<std::size_t>(callnumber)] : std::string();
+}
+
+std::string CTaviCtrl::CallNoName(std::int16_t callnumber) const {
+    return SlotReadable(callnumber) ? nameAbsences_[static_cast<std::size_t>(callnumber)] : std::string();
+}
+
+std::string CTaviCtrl::CallMessagesNumber(std::int16_t callnumber) const {
+    return SlotReadable(callnumber) ? messageCounts_[static_cast<std::size_t>(callnumber)] : std::string();
+}
+
+std::int16_t CTaviCtrl::GetMissedCalls() {
+    if (IsBusy() != 0) return machine_.StatusCode();
+    if (missedIncoming_ == 0 && missedOutgoing_ == 0) return kNoCounters;
+    const auto total = static_cast<std::int16_t>(missedOutgoing_ + missedIncoming_);
+    if (total == storedRecordCount_) return kAllRecordsRead;
+
+    busyMark_ = STATUS_CODE_BUSY;
+    if (fetchTimer_ != 0) window_.KillTimer(fetchTimer_);
+    fetchTimer_ = window_.SetTimer(kFetchTimeoutMs, &OnFetchTimer);
+    g_fetchExpired = false;
+    if (fetchTimer_ == 0) return kFetchTimerFailed;
+
+    // The link accepts the next request only once the unit has answered the
+    // previous one on the reader thread, so the loop is paced by the unit.
+    // The records themselves are handled after this returns, when the host
+    // dispatches again.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kFetchTimeoutMs);
+    for (std::int16_t i = 1; i <= total; ++i) {
+        Feed(OperationInput::RecordRequested);
+        if (i < kSlotCount) {
+            const auto slot = static_cast<std::size_t>(i);
+            numbers_[slot].clear();
+            times_[slot].clear();
+            names_[slot].clear();
+            nameAbsences_[slot].clear();
+            messageCounts_[slot].clear();
+        }
+        while (link_ && !g_fetchExpired && std::chrono::steady_clock::now() < deadline) {
+            if (link_->RequestStoredCall() == 0) break;
+            std::this_thread::yield();
+        }
+        for (int y = 0; storedRecordCount_ < i && y < kRecordYields; ++y) std::this_thread::yield();
+    }
+
+    busyMark_ = 0;
+    const bool killed = window_.KillTimer(fetchTimer_);
+    fetchTimer_ = 0;
+    g_fetchExpired = false;
+    return killed ? 0 : kFetchTimerFailed;
+}
+
+std::int16_t CTaviCtrl::MissedCalls() const { return IsBusy() != 0 ? machine_.StatusCode() : missedTotal_; }
+std::int16_t CTaviCtrl::MissedLost() const { return IsBusy() != 0 ? machine_.StatusCode() : missedLost_; }
+std::int16_t CTaviCtrl::MissedOutgoing() const { return IsBusy() != 0 ? machine_.StatusCode() : missedOutgoing_; }
+std::int16_t CTaviCtrl::MissedIncoming() const { return IsBusy() != 0 ? machine_.StatusCode() : missedIncoming_; }
+
+std::int16_t CTaviCtrl::IsBusy() const { return machine_.StatusCode() != 0 || busyMark_ != 0 ? 1 : 0; }
+
+void CTaviCtrl::AboutBox() {
+    const DialogResource* about = FindDialogResource(IDD_ABOUTBOX_TAVI);
+    if (site_ != nullptr && about != nullptr) site_->ShowModalDialog(*about);
+}
+
+std::uint32_t CTaviCtrl::BackColor() const { return backColor_; }
+
+void CTaviCtrl::SetBackColor(std::uint32_t color) {
+    backColor_ = color;
+    if (site_ != nullptr) {
+        site_->InvalidateControl();
+        site_->SetModifiedFlag();
+    }
+}
+
+void CTaviCtrl::ResetState() {
+    backColor_ = DEFAULT_BACK_COLOR;
+    if (site_ != nullptr) site_->InvalidateControl();
+}
+
+int CTaviCtrl::CurrentIconId() const { return status_ == 0 ? IDI_ON_HOOK : IDI_OFF_HOOK; }
+
+long CTaviCtrl::OnDeviceInfo(DeviceNotice* notice, std::uint32_t /*length*/) {
+    if (notice == nullptr) return kNoNotice;
+    Feed(OperationInput::InfoBegin);
+    Feed(OperationInput::InfoEnd);
+    FreeNotice(notice);
+    return 0;
+}
+
+// The error text is dropped: the control only remembers that it failed.
+long CTaviCtrl::OnDeviceError(DeviceNotice* notice, std::uint32_t /*length*/) {
+    if (notice == nullptr) return kNoNotice;
+    Feed(OperationInput::ErrorBegin);
+    Feed(OperationInput::ErrorEnd);
+    FreeNotice(notice);
+    return 0;
+}
+
+long CTaviCtrl::OnDeviceEvent(DeviceNotice* notice, std::uint32_t length) {
+    if (notice == nullptr) return kNoNotice;
+    HandleNotification(notice->code, notice->data, length);
+    FreeNotice(notice);
+    return 0;
+}
+
+void CTaviCtrl::HandleNotification(std::int32_t code, const void* data, std::uint32_t length) {
+    if (data == nullptr) length = 0;  // a payload that is not there has no bytes
+    const std::int16_t statusBefore = status_;
+    lastEventCode_ = static_cast<std::int16_t>(code);
+
+    switch (code) {
+    case 6:
+        Feed(OperationInput::EventBegin);
+        status_ = 0;
+        Feed(OperationInput::EventEnd);
+        break;
+    case 7:
+        Feed(OperationInput::EventBegin);
+        status_ = 1;
+        Feed(OperationInput::EventEnd);
+        break;
+    case DEVICE_EVENT_CALL:
+        lastEventCode_ = 0;
+        StoreCallRecord(data, length);
+        break;
+    case DEVICE_EVENT_COUNTS:
+        lastEventCode_ = 0;
+        StoreCounters(data, length);
+        break;
+    case DEVICE_EVENT_DIGIT:
+        Feed(OperationInput::EventBegin);
+        lastEventCode_ = 0;
+        ReportDialedChar(data, length);
+        Feed(OperationInput::EventEnd);
+        break;
+    default:
+        if (code >= 1 && code <= 29) {
+            Feed(OperationInput::EventBegin);
+            Feed(OperationInput::EventEnd);
+        }
+        break;
+    }
+
+    if (site_ == nullptr) return;
+    if (status_ != statusBefore) site_->FireStatusChanged(status_);
+    if (lastEventCode_ != 0) site_->FireEventChanged(lastEventCode_);
+}
+
+// A call record goes to slot 0 when it is a live call, or to the next slot
+// of the records read back. A payload shorter than a whole record is not a
+// record: it is dropped, as nothing in it can be trusted.
+void CTaviCtrl::StoreCallRecord(const void* data, std::uint32_t length) {
+    if (length < CALL_RECORD_SIZE) return;
+    CallRecord record;
+    std::memcpy(record.bytes, data, CALL_RECORD_SIZE);
+
+    std::size_t slot = 0;
+    const std::int32_t kind = record.Kind();
+    if (kind == RECORD_KIND_STORED || kind == 3) {
+        // Counted even beyond the last slot; held at the type's maximum
+        // rather than wrapping round to negative slot numbers.
+        if (storedRecordCount_ < std::numeric_limits<std::int16_t>::max()) ++storedRecordCount_;
+        if (storedRecordCount_ >= kSlotCount) return;
+        slot = static_cast<std::size_t>(storedRecordCount_);
+    }
+
+    const std::uint8_t* bytes = record.bytes;
+    numbers_[slot] = RecordText(bytes, CALL_RECORD_NUMBER, kNumberEnd);
+    times_[slot] = RecordText(bytes, CALL_RECORD_TIME, CALL_RECORD_NUMBER);
+    names_[slot] = RecordText(bytes, CALL_RECORD_NAME, CALL_RECORD_NAME_ABSENCE);
+    nameAbsences_[slot] = RecordText(bytes, CALL_RECORD_NAME_ABSENCE, CALL_RECORD_MESSAGES);
+    messageCounts_[slot] = RecordText(bytes, CALL_RECORD_MESSAGES, CALL_RECORD_KIND);
+    if (slot == 0 && site_ != nullptr) site_->FirePhoneNumberChanged(numbers_[0].c_str());
+    Feed(OperationInput::RecordArrived);
+}
+
+// The unit's counters: missed incoming, missed outgoing, lost. Counters are
+// taken only from bytes that arrived; a shorter payload changes nothing.
+void CTaviCtrl::StoreCounters(const void* data, std::uint32_t length) {
+    if (length < 3) return;
+    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    missedIncoming_ = bytes[0];
+    missedOutgoing_ = bytes[1];
+    missedLost_ = bytes[2];
+    missedTotal_ = static_cast<std::int16_t>(missedIncoming_ + missedOutgoing_);
+    Feed(OperationInput::CountsArrived);
+}
+
+void CTaviCtrl::ReportDialedChar(const void* data, std::uint32_t length) {
+    if (length < 1) return;
+    workBuffer_[0] = *static_cast<const char*>(data);
+    workBuffer_[1] = '\0';
+    if (site_ != nullptr) site_->FireDialedChar(workBuffer_);
+}
+
+int CTaviCtrl::MessageFd() const { return window_.Fd(); }
+
+void CTaviCtrl::DispatchMessages() {
+    window_.Dispatch([this](const PostedMessage& m) {
+        switch (m.message) {
+        case WM_DEVICE_INFO: OnDeviceInfo(m.notice, m.length); break;
+        case WM_DEVICE_ERROR: OnDeviceError(m.notice, m.length); break;
+        case WM_DEVICE_EVENT: OnDeviceEvent(m.notice, m.length); break;
+        default: break;  // never queued: PostDeviceMessage refuses other messages
+        }
+    });
+}
+
+bool CTaviCtrl::PostDeviceMessage(std::uint32_t message, DeviceNotice* notice, std::uint32_t length) {
+    if (message != WM_DEVICE_INFO && message != WM_DEVICE_ERROR && message != WM_DEVICE_EVENT) return false;
+    return window_.Post(message, notice, length);
+}
+
+std::uint32_t CTaviCtrl::SetTimer(std::uint32_t milliseconds, TimerCallback callback) {
+    return window_.SetTimer(milliseconds, callback);
+}
+
+bool CTaviCtrl::KillTimer(std::uint32_t timerId) { return window_.KillTimer(timerId); }
