@@ -1,0 +1,213 @@
+#include "app/calllog/CallLogTable.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "app/main/UserError.h"
+#include "tests/app/FileLimit.h"
+#include "tests/app/TempDir.h"
+
+namespace {
+
+using Rows = std::vector<CallLogRow>;
+
+CallLogRow Row(std::initializer_list<const char*> cells, std::size_t columns = kCallLogColumns) {
+    CallLogRow row(cells.begin(), cells.end());
+    row.resize(columns);
+    return row;
+}
+
+CallLogTable Loaded(const std::string& text) {
+    CallLogTable table;
+    table.LoadFromText(text);
+    return table;
+}
+
+TEST(CallLogTable, ANewTableHasATitleRowAndOneEmptyRow) {
+    CallLogTable table;
+    EXPECT_EQ(table.ColumnCount(), 9u);
+    EXPECT_EQ(table.Rows(), (Rows{Row({}), Row({})}));
+    EXPECT_EQ(table.Serialise(), "\t\t\t\t\t\t\t\t\t\r\n\t\t\t\t\t\t\t\t\t\r\n");
+}
+
+TEST(CallLogTable, LoadingLines) {
+    const struct {
+        const char* name;
+        std::string text;
+        Rows rows;
+    } cases[] = {
+        {"empty file: the new table stays", "", {Row({}), Row({})}},
+        {"one line: the empty row 1 stays", "T\t\r\n", {Row({"T"}), Row({})}},
+        {"a line without its last TAB reads the same", "a\tb\r\nc\td\t\r\n", {Row({"a", "b"}), Row({"c", "d"})}},
+        {"an empty middle line keeps its row", "t\r\n\r\nx\r\n", {Row({"t"}), Row({}), Row({"x"})}},
+        {"CR, LF and CR LF each end one line", "a\rb\nc\r\nd", {Row({"a"}), Row({"b"}), Row({"c"}), Row({"d"})}},
+        {"empty cells between TABs", "\t\tc\t", {Row({"", "", "c"}), Row({})}},
+        {"a NUL ends the text", std::string("a\r\nb\0c\r\nd\r\n", 11), {Row({"a"}), Row({"b"})}},
+        {"bytes above 0x7F are plain text", "Ren\xe9\t\r\n", {Row({"Ren\xe9"}), Row({})}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Loaded(c.text).Rows(), c.rows) << c.name;
+}
+
+TEST(CallLogTable, ALoadWidensTheTableAndTheExtraColumnsAreWrittenBack) {
+    const std::string text =
+        "DATE\tTIME\tCALL\tNUMBER\tNAME\tCOMPANY\tDIRECTORY NAME\tCALL DURATION\t\t\r\n"
+        "1\t2\t3\t4\t5\t6\t7\t8\t9\t10\t11\t\r\n";
+    CallLogTable table = Loaded(text);
+    EXPECT_EQ(table.ColumnCount(), 11u);
+    EXPECT_EQ(table.Cell(10, 1), "11");
+    EXPECT_EQ(table.Cell(10, 0), "");
+    EXPECT_EQ(table.Serialise(),
+              "DATE\tTIME\tCALL\tNUMBER\tNAME\tCOMPANY\tDIRECTORY NAME\tCALL DURATION\t\t\t\t\r\n"
+              "1\t2\t3\t4\t5\t6\t7\t8\t9\t10\t11\t\r\n");
+}
+
+TEST(CallLogTable, RowsAndCellsTheFileDoesNotReachKeepTheirContents) {
+    CallLogTable table;
+    table.InsertCallRow();
+    table.SetCell(0, 1, "kept row 1");
+    table.SetCell(0, 2, "kept row 2");
+    table.SetCell(5, 1, "kept cell");
+    table.LoadFromText("t\r\nnew\tb\r\n");
+    EXPECT_EQ(table.Rows(), (Rows{Row({"t"}), Row({"new", "b", "", "", "", "kept cell"}), Row({"kept row 2"})}));
+}
+
+TEST(CallLogTable, TitlesAreTheProgramsWhateverTheFileSays) {
+    CallLogTable table = Loaded("a\tb\tc\td\te\tf\tg\th\tcolumn 8\tcolumn 9\t\r\n");
+    table.ApplyTitles();
+    EXPECT_EQ(table.Rows()[0], (CallLogRow{"DATE", "TIME", "CALL", "NUMBER", "NAME", "COMPANY", "DIRECTORY NAME",
+                                            "CALL DURATION", "column 8", "column 9"}));
+}
+
+TEST(CallLogTable, InsertCallRowPutsAnEmptyRowUnderTheTitles) {
+    CallLogTable table;
+    table.ApplyTitles();
+    table.SetCell(CALL_LOG_CALL, 1, "IN");
+    table.InsertCallRow();
+    table.SetCell(CALL_LOG_CALL, 1, "OUT");
+    EXPECT_EQ(table.RowCount(), 3u);
+    EXPECT_EQ(table.Cell(0, 0), "DATE");
+    EXPECT_EQ(table.Cell(CALL_LOG_CALL, 1), "OUT");
+    EXPECT_EQ(table.Cell(CALL_LOG_CALL, 2), "IN");
+    EXPECT_THROW(table.Cell(9, 0), std::out_of_range);
+    EXPECT_THROW(table.SetCell(0, 3, "x"), std::out_of_range);
+}
+
+TEST(CallLogTable, TheGoldenFileRoundTripsByteForByte) {
+    TempDir dir;
+    const std::string path = dir.File(kCallLogFileName);
+    WriteBytes(path, Golden("calls.log"));
+    CallLogTable table;
+    ASSERT_FALSE(OpenCallLogAtStartup(table, path).has_value());
+    EXPECT_EQ(table.RowCount(), 3u);
+    EXPECT_EQ(table.Cell(CALL_LOG_NAME, 2), "Ren\xe9 Caf\xe9");
+    EXPECT_FALSE(table.SaveCallLog(path).has_value());
+    EXPECT_EQ(ReadBytes(path), Golden("calls.log"));
+
+    // The export writes the same bytes to the chosen file.
+    const std::string exported = dir.File("export.csv");
+    EXPECT_FALSE(table.SaveCallLog(exported).has_value());
+    EXPECT_EQ(ReadBytes(exported), Golden("calls.log"));
+}
+
+TEST(CallLogTable, FirstStartWithoutAFileThenOneCall) {
+    TempDir dir;
+    const std::string path = dir.File(kCallLogFileName);
+    CallLogTable table;
+    EXPECT_FALSE(OpenCallLogAtStartup(table, path).has_value());
+    EXPECT_FALSE(PathExists(path));
+    // The first call fills the empty row 1 without inserting; the next one
+    // goes in above it.
+    const char* first[] = {"15/12/2026", "09:58:02", "IN", "01632960777", "Ren\xe9 Caf\xe9", "Unknown Company", "", "00:00:45"};
+    for (std::size_t c = 0; c < std::size(first); ++c) table.SetCell(c, 1, first[c]);
+    table.InsertCallRow();
+    const char* second[] = {"15/12/2026", "10:04:31", "OUT", "01632960123", "Anna Field", "Field & Co", "", "00:02:10"};
+    for (std::size_t c = 0; c < std::size(second); ++c) table.SetCell(c, 1, second[c]);
+    (void)table.SaveCallLog(path);
+    EXPECT_EQ(ReadBytes(path), Golden("calls.log"));
+}
+
+TEST(CallLogTable, TextFromTheLineCannotSplitARow) {
+    CallLogTable table;
+    table.SetCell(CALL_LOG_NAME, 1, "a\tb\rc\nd");
+    table.SetCell(CALL_LOG_COMPANY, 1, std::string("x\0y", 3));
+    const std::string bytes = table.Serialise();
+    EXPECT_EQ(bytes, "\t\t\t\t\t\t\t\t\t\r\n\t\t\t\ta b c d\tx y\t\t\t\t\r\n");
+    EXPECT_EQ(Loaded(bytes).Rows(), (Rows{Row({}), Row({"", "", "", "", "a b c d", "x y"})}));
+}
+
+TEST(CallLogTable, ASaveThatCannotCreateTheFileNamesItAndTheReason) {
+    TempDir dir;
+    const std::string path = dir.File("missing/calls.log");
+    CallLogTable table;
+    try {
+        (void)table.SaveCallLog(path);
+        FAIL() << "no error";
+    } catch (const UserError& e) {
+        EXPECT_EQ(std::string(e.what()), "Cannot create file \"" + path + "\". No such file or directory");
+    }
+}
+
+TEST(CallLogTable, ASaveThatRunsOutOfRoomKeepsTheOldFile) {
+    TempDir dir;
+    const std::string path = dir.File(kCallLogFileName);
+    WriteBytes(path, Golden("calls.log"));
+    CallLogTable table;
+    table.LoadCallLog(path);
+    for (int i = 0; i < 2000; ++i) {
+        table.InsertCallRow();
+        table.SetCell(CALL_LOG_NUMBER, 1, "01632960000");
+    }
+    {
+        FileSizeLimit limit(4096);
+        try {
+            (void)table.SaveCallLog(path);
+            FAIL() << "no error";
+        } catch (const UserError& e) {
+            EXPECT_EQ(std::string(e.what()), "Cannot create file \"" + path + "\". File too large");
+        }
+    }
+    EXPECT_EQ(ReadBytes(path), Golden("calls.log"));
+}
+
+TEST(CallLogTable, AnUnreadableFileIsReportedAndKeptAsideBeforeTheFirstSave) {
+    TempDir dir;
+    const std::string path = dir.File(kCallLogFileName);
+    std::filesystem::create_directory(path);  // exists, but reading it fails
+    WriteBytes(dir.File("calls.log/inside"), "the old calls");
+
+    CallLogTable table;
+    const auto message = OpenCallLogAtStartup(table, path);
+    ASSERT_TRUE(message.has_value());
+    EXPECT_EQ(*message, "Cannot open file \"" + path + "\". Is a directory");
+    EXPECT_EQ(table.RowCount(), 2u);
+    EXPECT_EQ(table.Cell(0, 0), "DATE");
+
+    const auto notice = table.SaveCallLog(path);
+    ASSERT_TRUE(notice.has_value());
+    EXPECT_NE(notice->find("\"" + path + ".unreadable\""), std::string::npos) << *notice;
+    EXPECT_EQ(ReadBytes(path + ".unreadable/inside"), "the old calls");
+    EXPECT_EQ(ReadBytes(path), table.Serialise());
+
+    // Told once: later saves just write.
+    EXPECT_FALSE(table.SaveCallLog(path).has_value());
+    EXPECT_FALSE(PathExists(path + ".unreadable.1"));
+}
+
+TEST(CallLogTable, AFailedFirstSaveStillKeepsTheNoticeForTheNextOne) {
+    TempDir dir;
+    const std::string path = dir.File(kCallLogFileName);
+    std::filesystem::create_directory(path);
+    CallLogTable table;
+    ASSERT_TRUE(OpenCallLogAtStartup(table, path).has_value());
+    {
+        FileSizeLimit limit(8);
+        EXPECT_THROW((void)table.SaveCallLog(path), UserError);
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(path + ".unreadable"));
+    const auto notice = table.SaveCallLog(path);
+    ASSERT_TRUE(notice.has_value());
+    EXPECT_NE(notice->find(".unreadable\""), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,150 @@
+#include "app/main/FileIo.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <system_error>
+#include <thread>
+
+#include "app/main/TextLines.h"
+#include "tests/app/FileLimit.h"
+#include "tests/app/TempDir.h"
+
+namespace {
+
+std::size_t FilesIn(const TempDir& dir) {
+    return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(dir.Path()),
+                                                  std::filesystem::directory_iterator()));
+}
+
+TEST(SplitLines, BreaksAndTheEndOfText) {
+    using V = std::vector<std::string_view>;
+    const struct {
+        std::string text;
+        V lines;
+    } cases[] = {
+        {"", {}},
+        {"a", {"a"}},
+        {"a\r\n", {"a"}},
+        {"a\r\nb", {"a", "b"}},
+        {"a\rb\nc\r\nd", {"a", "b", "c", "d"}},
+        {"a\n\rb", {"a", "", "b"}},        // LF then CR: two breaks
+        {"a\r\n\r\nb\r\n", {"a", "", "b"}},
+        {"\r\n", {""}},
+        {"a\r\n\r\n", {"a", ""}},
+        {std::string("a\r\nb\0c\r\nd", 9), {"a", "b"}},  // a NUL ends the text
+        {std::string("\0a", 2), {}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(SplitLines(c.text), c.lines) << testing::PrintToString(c.text);
+    }
+}
+
+TEST(WriteFileAtomically, CreatesAndReplaces) {
+    TempDir dir;
+    const std::string path = dir.File("f.log");
+    WriteFileAtomically(path, "first, longer contents");
+    EXPECT_EQ(ReadBytes(path), "first, longer contents");
+    WriteFileAtomically(path, "second");
+    EXPECT_EQ(ReadBytes(path), "second");
+    EXPECT_EQ(FilesIn(dir), 1u);  // no temporary file is left
+}
+
+TEST(WriteFileAtomically, KeepsPermissionBitsAndSymbolicLinks) {
+    TempDir dir;
+    const std::string target = dir.File("real.log");
+    const std::string link = dir.File("link.log");
+    WriteBytes(target, "old");
+    ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
+    std::filesystem::create_symlink(target, link);
+
+    WriteFileAtomically(link, "new");
+
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(ReadBytes(target), "new");
+    struct stat st {};
+    ASSERT_EQ(::stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+TEST(WriteFileAtomically, FailureReportsErrnoAndLeavesNothingBehind) {
+    TempDir dir;
+    try {
+        WriteFileAtomically(dir.File("missing/f.log"), "x");
+        FAIL() << "no error";
+    } catch (const std::system_error& e) {
+        EXPECT_EQ(e.code().value(), ENOENT);
+    }
+    EXPECT_EQ(FilesIn(dir), 0u);
+}
+
+TEST(WriteFileAtomically, ARunOutOfRoomKeepsTheOldFile) {
+    TempDir dir;
+    const std::string path = dir.File("f.log");
+    WriteBytes(path, "old contents");
+    {
+        FileSizeLimit limit(1024);
+        try {
+            WriteFileAtomically(path, std::string(64 * 1024, 'x'));
+            FAIL() << "no error";
+        } catch (const std::system_error& e) {
+            EXPECT_EQ(e.code().value(), EFBIG);
+        }
+    }
+    EXPECT_EQ(ReadBytes(path), "old contents");
+    EXPECT_EQ(FilesIn(dir), 1u);
+}
+
+// A process killed at any moment of a save leaves the old bytes or the new
+// bytes, never a mixture or an empty file.
+TEST(WriteFileAtomically, AKilledWriterLeavesTheOldOrTheNewFile) {
+    TempDir dir;
+    const std::string path = dir.File("calls.log");
+    const std::string oldBytes(1000, 'o');
+    const std::string newBytes(8 * 1024 * 1024, 'n');
+    for (const int delayMs : {0, 1, 3, 10, 30}) {
+        WriteBytes(path, oldBytes);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            for (;;) WriteFileAtomically(path, newBytes);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        const std::string now = ReadBytes(path);
+        EXPECT_TRUE(now == oldBytes || now == newBytes) << "delay " << delayMs << " ms: " << now.size() << " bytes";
+    }
+}
+
+TEST(MoveAside, TakesTheFirstFreeName) {
+    TempDir dir;
+    const std::string path = dir.File("calls.log");
+    WriteBytes(path, "1");
+    EXPECT_EQ(MoveAside(path), path + ".unreadable");
+    WriteBytes(path, "2");
+    EXPECT_EQ(MoveAside(path), path + ".unreadable.1");
+    WriteBytes(path, "3");
+    EXPECT_EQ(MoveAside(path), path + ".unreadable.2");
+
+    EXPECT_FALSE(PathExists(path));
+    EXPECT_EQ(ReadBytes(path + ".unreadable"), "1");
+    EXPECT_EQ(ReadBytes(path + ".unreadable.1"), "2");
+    EXPECT_EQ(ReadBytes(path + ".unreadable.2"), "3");
+}
+
+TEST(MoveAside, MovesAFolderToo) {
+    TempDir dir;
+    const std::string path = dir.File("calls.log");
+    std::filesystem::create_directory(path);
+    EXPECT_EQ(MoveAside(path), path + ".unreadable");
+    EXPECT_TRUE(std::filesystem::is_directory(path + ".unreadable"));
+}
+
+}  // namespace

@@ -1,0 +1,81 @@
+#include "app/main/Settings.h"
+
+#include <gtest/gtest.h>
+
+#include "app/main/IniFile.h"
+#include "app/main/UserError.h"
+#include "tests/app/TempDir.h"
+
+namespace {
+
+TSettings NewFileValues() {
+    TSettings s;
+    s.Port = 1;
+    s.HttpRefreshEnabled = true;
+    s.HttpRefreshTime = 5;
+    s.PrefixNumber = "18866";
+    return s;
+}
+
+TEST(Settings, ANewFileHoldsTheElevenKeysInOrder) {
+    TempDir dir;
+    IniFile file(dir.File(kSettingsFileName));
+    CreateSettingsFileIfMissing(file);
+    EXPECT_EQ(ReadBytes(file.Path()), Golden("callerid_new.ini"));
+    EXPECT_EQ(ReadSettings(file), NewFileValues());
+}
+
+TEST(Settings, AnExistingFileIsNotRecreated) {
+    TempDir dir;
+    IniFile file(dir.File(kSettingsFileName));
+    WriteBytes(file.Path(), "[Comport]\r\nPort=3\r\n");
+    CreateSettingsFileIfMissing(file);
+    EXPECT_EQ(ReadBytes(file.Path()), "[Comport]\r\nPort=3\r\n");
+}
+
+TEST(Settings, MissingAndInvalidValuesGiveTheDefaults) {
+    TempDir dir;
+    IniFile file(dir.File(kSettingsFileName));
+    WriteBytes(file.Path(),
+               "[Comport]\r\nPort=abc\r\n[httprefresh]\r\nEnabled=no\r\nTime=0x0A\r\n"
+               "[General]\r\nPopup=2\r\nMuteSound=yes\r\nPrefixNumber= 9 \r\n");
+    TSettings expected = NewFileValues();
+    expected.HttpRefreshTime = 10;
+    expected.Popup = true;
+    expected.PrefixNumber = "9";
+    EXPECT_EQ(ReadSettings(file), expected);
+}
+
+TEST(Settings, WritingKeepsUnknownKeysAndSectionsAndReadsBack) {
+    TempDir dir;
+    IniFile file(dir.File(kSettingsFileName));
+    WriteBytes(file.Path(), "[Comport]\r\nPort=1\r\nSpeed=4800\r\n[Mine]\r\nColour=red\r\n");
+    TSettings s = NewFileValues();
+    s.Port = 7;
+    s.HttpEnabled = true;
+    s.AllowCloseX = true;
+    s.MuteSound = true;
+    s.PrefixNumber = "0044";
+    WriteSettings(file, s);
+    EXPECT_EQ(ReadSettings(file), s);
+    EXPECT_EQ(ReadBytes(file.Path()),
+              "[Comport]\r\nPort=7\r\nSpeed=4800\r\n[Mine]\r\nColour=red\r\n"
+              "[HTTP]\r\nEnabled=1\r\n[HttpRefresh]\r\nEnabled=1\r\nTime=5\r\n"
+              "[General]\r\nAllowCloseX=1\r\nPopup=0\r\nSwitchPar=0\r\nPrefix=0\r\n"
+              "PrefixNumber=0044\r\nPrefixBracket=0\r\nMuteSound=1\r\n");
+}
+
+TEST(Settings, AFileThatCannotBeWrittenRaisesTheMessage) {
+    TempDir dir;
+    const std::string path = dir.File("gone/callerid.ini");
+    IniFile file(path);
+    try {
+        CreateSettingsFileIfMissing(file);
+        FAIL() << "no error";
+    } catch (const UserError& e) {
+        EXPECT_EQ(std::string(e.what()), "Unable to write to " + path);
+    }
+    EXPECT_EQ(TSettings{}.Port, 0);  // what the run keeps after that failure
+}
+
+}  // namespace
