@@ -17,7 +17,7 @@
 
 #include "control/serial/PortHandler.h"
 
-class SerialPlatform;  // the narrow seam over the operating system calls
+class SerialPlatform;  // the narrow seam over the operating system calls (SerialPlatform.h)
 
 // The five time-outs of a port, in milliseconds; 0 means the limit is unused.
 struct CommTimeouts {
@@ -73,6 +73,8 @@ public:
     bool IsOpen() const;
 
 private:
+    friend struct SerialPortTestAccess;
+
     // Implementation state; owned by the serial layer alone.
     struct State;
     State* state_;

@@ -1,0 +1,346 @@
+#include "control/serial/SerialPortCore.h"
+
+#include <fcntl.h>
+#include <sys/ioctl.h>
+
+#include <cerrno>
+#include <chrono>
+
+#include "control/serial/PortDeviceName.h"
+#include "control/serial/PortHandler.h"
+
+namespace {
+
+// Devices without modem lines (pseudo-terminals, some adapters) answer the
+// modem-line ioctls with one of these; that is not a failure.
+bool NoSuchLine(int error) { return error == ENOTTY || error == EINVAL; }
+
+std::chrono::milliseconds Millis(int ms) { return std::chrono::milliseconds(ms); }
+
+}  // namespace
+
+SerialPortCore::SerialPortCore(PortHandler* portOwner, SerialPlatform& serialPlatform)
+    : platform(serialPlatform), timings(serialPlatform.timings), owner(portOwner) {
+    stopSignal = platform.CreateSignal();
+    if (stopSignal < 0) {
+        Report("CreateEvent (Thread exit event)");
+    }
+}
+
+SerialPortCore::~SerialPortCore() {
+    // Whatever is still open here belongs to a close that could not wait for
+    // its threads, or to a port destroyed without ClosePort.
+    if (fd >= 0) {
+        platform.Close(fd);
+    }
+    if (stopSignal >= 0) {
+        platform.Close(stopSignal);
+    }
+    // The request signal outlives the writer so that a late QueueWrite never
+    // raises a descriptor that has been closed (and perhaps reused).
+    if (requestSignal >= 0) {
+        platform.Close(requestSignal);
+    }
+}
+
+// --- the owner ---------------------------------------------------------------
+
+template <typename Call>
+void SerialPortCore::CallOwner(Call call) {
+    PortHandler* target = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(ownerMutex);
+        target = owner;
+        if (target == nullptr) {
+            return;
+        }
+        ++ownerCalls;
+    }
+    call(target);
+    {
+        std::lock_guard<std::mutex> lock(ownerMutex);
+        --ownerCalls;
+    }
+    ownerIdle.notify_all();
+}
+
+void SerialPortCore::Report(const char* text) {
+    CallOwner([this, text](PortHandler* target) {
+        std::lock_guard<std::mutex> lock(reportLock);
+        target->OnPortError(text);
+    });
+}
+
+void SerialPortCore::Deliver(const std::uint8_t* bytes, std::uint32_t count) {
+    CallOwner([bytes, count](PortHandler* target) { target->OnPortData(bytes, count); });
+}
+
+void SerialPortCore::ShutOwner() {
+    std::unique_lock<std::mutex> lock(ownerMutex);
+    owner = nullptr;
+    ownerIdle.wait_for(lock, Millis(timings.closeWaitMs), [this] { return ownerCalls == 0; });
+}
+
+// --- opening -------------------------------------------------------------------
+
+int SerialPortCore::Open(const char* deviceName) {
+    if (stopSignal < 0) {
+        // Without a stop signal the threads could never be ended.
+        stopSignal = platform.CreateSignal();
+        if (stopSignal < 0) {
+            Report("CreateEvent (Thread exit event)");
+            return SERIAL_NO_HANDLE;
+        }
+    }
+    const std::string path = ResolvePortDevice(deviceName, platform.ProgramFolder());
+    // fd >= 0 here means an earlier close left the device to threads that
+    // have not ended yet: the device is still taken.
+    if (openFlag.load() != 0 || fd >= 0 || path.empty()) {
+        Report("CreateFile returned invalid handle");
+        return SERIAL_NO_HANDLE;
+    }
+    const int device = platform.Open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (device < 0) {
+        Report("CreateFile returned invalid handle");
+        return SERIAL_NO_HANDLE;
+    }
+    // Exclusive use: a second open of the device fails with EBUSY.
+    if (platform.TakeExclusive(device) < 0 && !NoSuchLine(errno)) {
+        platform.Close(device);
+        Report("CreateFile returned invalid handle");
+        return SERIAL_NO_HANDLE;
+    }
+    fd = device;
+    hasModemLines = true;
+
+    attributesSaved = platform.GetAttributes(fd, &savedAttributes) == 0;
+    if (!attributesSaved) {
+        Report("GetCommTimeouts");
+    }
+    ApplySettings();
+    SetControlLine(TIOCM_DTR, true, "EscapeCommFunction (SETDTR)");
+    SetControlLine(TIOCM_RTS, false, "EscapeCommFunction (CLRRTS)");
+    dtrSet = true;
+    rtsSet = false;
+    linesSet = true;
+
+    // The port counts as open from here, so that a fatal problem while the
+    // threads start closes it through the ordinary path.
+    {
+        std::lock_guard<std::mutex> lock(lifeMutex);
+        openFlag = 1;
+        stopping = false;
+        readerRunning = true;
+    }
+    std::shared_ptr<SerialPortCore> self = shared_from_this();
+    if (!platform.StartThread([self] { ReaderMain(self); })) {
+        ThreadEnded(PortThread::Reader);
+        Fatal(PortThread::Owner, "CreateThread(Reader/Status)");
+        return SERIAL_NO_HANDLE;
+    }
+    {
+        std::lock_guard<std::mutex> lock(lifeMutex);
+        if (openFlag.load() == 1) {
+            writerRunning = true;
+        }
+    }
+    if (!writerRunning) {
+        WaitForCloseElsewhere();  // the reader met a fatal problem already
+        return SERIAL_NO_HANDLE;
+    }
+    if (!platform.StartThread([self] { WriterMain(self); })) {
+        ThreadEnded(PortThread::Writer);
+        Fatal(PortThread::Owner, "Cannot CreateThread (Writer)");
+        return SERIAL_NO_HANDLE;
+    }
+
+    // Return once both threads run (or one of them has given up), so that the
+    // owner never finds the port busy merely because a thread was slow.
+    {
+        std::unique_lock<std::mutex> lock(lifeMutex);
+        lifeChanged.wait_for(lock, Millis(timings.startWaitMs), [this] {
+            const std::int32_t pending = threadsPending.load();
+            return pending == 0 || openFlag.load() == 0 || ((pending & 1) != 0 && !writerRunning) ||
+                   ((pending & 2) != 0 && !readerRunning);
+        });
+    }
+    if (openFlag.load() == 0) {
+        WaitForCloseElsewhere();
+        return SERIAL_NO_HANDLE;
+    }
+    return fd;
+}
+
+int SerialPortCore::ApplySettings() {
+    // A thread closing the port after a fatal problem must not close the
+    // descriptor under this.
+    std::lock_guard<std::mutex> device(deviceMutex);
+    if (fd >= 0) {
+        termios attributes{};
+        if (platform.GetAttributes(fd, &attributes) != 0) {
+            Report("GetCommState");
+            attributes = termios{};
+        }
+        termios wanted = attributes;
+        if (!BuildLineAttributes(settings, wanted) || platform.SetAttributes(fd, &wanted) != 0) {
+            Report("SetCommState");
+        } else {
+            // Read back what the driver really took.
+            termios actual{};
+            if (platform.GetAttributes(fd, &actual) == 0 && !LineAttributesTaken(wanted, actual)) {
+                Report("SetCommState");
+            }
+        }
+        if (linesSet) {
+            SetControlLine(TIOCM_DTR, dtrSet, "EscapeCommFunction (SETDTR)");
+            SetControlLine(TIOCM_RTS, rtsSet, "EscapeCommFunction (CLRRTS)");
+        }
+    }
+    readInterval = configuredTimeouts.readInterval;
+    readTotalMultiplier = configuredTimeouts.readTotalMultiplier;
+    readTotalConstant = configuredTimeouts.readTotalConstant;
+    writeTotalMultiplier = configuredTimeouts.writeTotalMultiplier;
+    writeTotalConstant = configuredTimeouts.writeTotalConstant;
+    dtrHandshake = settings.dtrControl == DTR_CONTROL_HANDSHAKE;
+    xonLimit = settings.xonLimit;
+    xoffLimit = settings.xoffLimit;
+    return 0;
+}
+
+void SerialPortCore::SetControlLine(int line, bool raise, const char* failureText) {
+    if (!hasModemLines) {
+        return;
+    }
+    const int result = raise ? platform.RaiseModemLines(fd, line) : platform.DropModemLines(fd, line);
+    if (result < 0) {
+        if (NoSuchLine(errno)) {
+            hasModemLines = false;
+        } else {
+            Report(failureText);
+        }
+    }
+}
+
+// --- closing -------------------------------------------------------------------
+
+bool SerialPortCore::BeginClose() {
+    std::lock_guard<std::mutex> lock(lifeMutex);
+    if (openFlag.load() != 1) {
+        return false;
+    }
+    openFlag = 0;
+    closing = true;
+    return true;
+}
+
+void SerialPortCore::WaitForCloseElsewhere() {
+    std::unique_lock<std::mutex> lock(lifeMutex);
+    lifeChanged.wait_for(lock, Millis(timings.closeWaitMs), [this] { return !closing; });
+}
+
+int SerialPortCore::Close() {
+    if (!BeginClose()) {
+        // A thread may be closing the port after a fatal problem; let it
+        // finish so that the owner hears nothing more once this returns.
+        WaitForCloseElsewhere();
+        return SERIAL_PORT_NOT_OPEN;
+    }
+    CloseSequence(PortThread::Owner);
+    return 0;
+}
+
+void SerialPortCore::Fatal(PortThread who, const char* text) {
+    Report(text);
+    if (BeginClose()) {
+        CloseSequence(who);
+    }
+    // Otherwise a close is already under way elsewhere and waits for this
+    // thread, which now ends.
+}
+
+void SerialPortCore::CloseSequence(PortThread who) {
+    stopping = true;
+    platform.RaiseSignal(stopSignal);  // if this fails, the wait below runs out
+    bool ended = false;
+    {
+        std::unique_lock<std::mutex> lock(lifeMutex);
+        ended = lifeChanged.wait_for(lock, Millis(timings.closeWaitMs), [this, who] {
+            return (who == PortThread::Reader || !readerRunning) &&
+                   (who == PortThread::Writer || !writerRunning);
+        });
+    }
+    if (ended) {
+        platform.ClearSignal(stopSignal);
+        stopping = false;
+    } else {
+        // A thread is stuck. The stop signal stays raised so that it ends as
+        // soon as it can; it shares this state, and the last of them to let
+        // go closes the device, so its descriptor cannot be reused under it.
+        Report("Error closing port.\r\n");
+    }
+
+    std::lock_guard<std::mutex> device(deviceMutex);
+    SetControlLine(TIOCM_DTR, false, "EscapeCommFunction(CLRDTR)");
+    // When the attributes could not be read at open there is nothing to put
+    // back: the port keeps the settings of this session.
+    if (attributesSaved && platform.SetAttributes(fd, &savedAttributes) != 0) {
+        Report("SetCommTimeouts (Restoration to original)");
+    }
+    if (platform.Flush(fd, TCIOFLUSH) != 0) {
+        Report("PurgeComm");
+    }
+    if (ended) {
+        platform.Close(fd);
+        fd = -1;
+    }
+    {
+        std::lock_guard<std::mutex> lock(lifeMutex);
+        closing = false;
+        linesSet = false;
+    }
+    lifeChanged.notify_all();
+}
+
+void SerialPortCore::ThreadEnded(PortThread who) {
+    {
+        std::lock_guard<std::mutex> lock(lifeMutex);
+        if (who == PortThread::Reader) {
+            readerRunning = false;
+        } else {
+            writerRunning = false;
+        }
+    }
+    lifeChanged.notify_all();
+}
+
+// --- the write queue -------------------------------------------------------------
+
+int SerialPortCore::Queue(std::int32_t kind, const std::uint8_t* data, std::int32_t length,
+                          std::uint8_t byte) {
+    WriteRequest* request = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(queueLock);
+        if (head != nullptr) {
+            request = store.Take();
+        }
+        if (request != nullptr) {
+            request->kind = kind;
+            request->length = length;
+            request->byte = byte;
+            request->data = data;
+            request->previous = tail->previous;
+            request->next = tail;
+            tail->previous->next = request;
+            tail->previous = request;
+        }
+    }
+    if (request == nullptr) {
+        Report("HeapAlloc (writer packet)");
+        return 0;
+    }
+    const int signal = requestSignal.load();
+    if (signal < 0 || platform.RaiseSignal(signal) != 0) {
+        Report("SetEvent( writer packet )");
+    }
+    return 1;
+}

@@ -1,0 +1,123 @@
+#pragma once
+// The state a SerialPort shares with its reader and writer threads.
+//
+// The SerialPort and each running thread hold a shared_ptr to it, so a thread
+// that does not end in time can be left to finish on its own without touching
+// freed memory; whichever lets go last closes the descriptors that are still
+// open. The owner is reached only through CallOwner, which the SerialPort's
+// destructor shuts, so nothing calls an owner that is gone.
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+
+#include <termios.h>
+
+#include "control/serial/LineSettings.h"
+#include "control/serial/SerialPlatform.h"
+#include "control/serial/SerialPort.h"
+#include "control/serial/WriteRequestStore.h"
+
+class PortHandler;
+
+enum class PortThread { Owner, Reader, Writer };
+
+struct SerialPortCore : std::enable_shared_from_this<SerialPortCore> {
+    SerialPortCore(PortHandler* owner, SerialPlatform& platform);
+    ~SerialPortCore();
+
+    SerialPortCore(const SerialPortCore&) = delete;
+    SerialPortCore& operator=(const SerialPortCore&) = delete;
+
+    // --- the owner ---------------------------------------------------------
+    // Passes text to the owner's OnPortError under the report lock.
+    void Report(const char* text);
+    // Hands a chunk to the owner's OnPortData; no lock of the port is held.
+    void Deliver(const std::uint8_t* bytes, std::uint32_t count);
+    // No owner call starts after this; waits (bounded) for those under way.
+    void ShutOwner();
+
+    // --- opening and closing -----------------------------------------------
+    int Open(const char* deviceName);
+    int Close();  // on the owner's thread: 0, or 48 when not open
+    // A fatal problem: report it, close the port (without waiting for the
+    // calling thread) and let the calling thread end. The process goes on.
+    void Fatal(PortThread who, const char* text);
+    int ApplySettings();
+    void SetControlLine(int line, bool raise, const char* failureText);
+
+    // --- the write queue ---------------------------------------------------
+    int Queue(std::int32_t kind, const std::uint8_t* data, std::int32_t length,
+              std::uint8_t byte);
+
+    // --- thread bodies (ReaderThread.cpp, WriterThread.cpp) -------------------
+    static void ReaderMain(const std::shared_ptr<SerialPortCore>& core);
+    static void WriterMain(const std::shared_ptr<SerialPortCore>& core);
+    void ThreadEnded(PortThread who);
+
+    SerialPlatform& platform;
+    const SerialTimings timings;
+
+    // Owner gate.
+    std::mutex ownerMutex;
+    std::condition_variable ownerIdle;
+    PortHandler* owner;
+    int ownerCalls = 0;
+    std::mutex reportLock;
+
+    // Settings: written on the owner's thread; those the threads read are
+    // published by ApplySettings (and SetEventMask) through atomics.
+    LineSettings settings;
+    CommTimeouts configuredTimeouts;
+    std::uint32_t eventMask = 0;
+    std::atomic<std::uint32_t> readInterval{0};
+    std::atomic<std::uint32_t> readTotalMultiplier{0};
+    std::atomic<std::uint32_t> readTotalConstant{0};
+    std::atomic<std::uint32_t> writeTotalMultiplier{0};
+    std::atomic<std::uint32_t> writeTotalConstant{0};
+    std::atomic<std::uint32_t> activeEventMask{0};
+    std::atomic<bool> dtrHandshake{false};
+    std::atomic<std::uint16_t> xonLimit{0};
+    std::atomic<std::uint16_t> xoffLimit{0};
+
+    // The device. fd changes only while no thread uses it; deviceMutex keeps
+    // the owner's ApplySettings and a thread's close apart.
+    std::mutex deviceMutex;
+    int fd = -1;
+    int stopSignal = -1;
+    termios savedAttributes{};
+    bool attributesSaved = false;
+    std::atomic<bool> hasModemLines{true};
+    // Control-line states set by the open, asserted again after every
+    // tcsetattr because some drivers reset them.
+    bool dtrSet = false;
+    bool rtsSet = false;
+    bool linesSet = false;
+
+    // Life of the port and its threads, guarded by lifeMutex.
+    std::mutex lifeMutex;
+    std::condition_variable lifeChanged;
+    std::atomic<int> openFlag{0};
+    std::atomic<bool> stopping{false};  // the stop signal is raised
+    bool closing = false;
+    bool readerRunning = false;
+    bool writerRunning = false;
+    std::atomic<std::int32_t> threadsPending{3};
+
+    // The write queue: the writer creates the store and the request signal;
+    // every change of the links and the store happens under queueLock.
+    std::mutex queueLock;
+    WriteRequestStore store;
+    WriteRequest* head = nullptr;
+    WriteRequest* tail = nullptr;
+    std::atomic<int> requestSignal{-1};
+
+private:
+    bool BeginClose();
+    void CloseSequence(PortThread who);
+    void WaitForCloseElsewhere();
+    template <typename Call>
+    void CallOwner(Call call);
+};

@@ -1,0 +1,207 @@
+// The writer thread: writes the queued requests one after another, in the
+// order they were queued; the next write starts only when the previous one is
+// complete.
+//
+// When the port closes, requests still queued are dropped, not written: the
+// close discards pending output anyway, and the callers' buffers may be gone
+// once ClosePort has returned.
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <cstdint>
+
+#include "control/serial/SerialPortCore.h"
+
+namespace {
+
+class Writer {
+public:
+    explicit Writer(SerialPortCore& core)
+        : core_(core), platform_(core.platform), fd_(core.fd), stop_(core.stopSignal) {}
+
+    void Run();
+
+private:
+    enum class Outcome { Done, Stopped, Failed };
+
+    bool Start();
+    Outcome Drain();
+    Outcome WriteAll(const std::uint8_t* data, std::size_t length);
+    void DropQueue();
+
+    SerialPortCore& core_;
+    SerialPlatform& platform_;
+    const int fd_;
+    const int stop_;
+    int requests_ = -1;
+};
+
+bool Writer::Start() {
+    bool created = false;
+    {
+        std::lock_guard<std::mutex> lock(core_.queueLock);
+        created = core_.store.Create(platform_);
+        if (!created) {
+            core_.store.Destroy();
+        }
+    }
+    if (!created) {
+        core_.Fatal(PortThread::Writer, "HeapCreate (write request heap)");
+        return false;
+    }
+    requests_ = platform_.CreateSignal();
+    if (requests_ < 0) {
+        DropQueue();
+        core_.Fatal(PortThread::Writer, "CreateEvent(write request event)");
+        return false;
+    }
+    core_.requestSignal = requests_;
+    {
+        std::lock_guard<std::mutex> lock(core_.queueLock);
+        WriteRequest* head = core_.store.Take();
+        WriteRequest* tail = core_.store.Take();
+        head->next = tail;
+        tail->previous = head;
+        core_.head = head;
+        core_.tail = tail;
+    }
+    core_.threadsPending.fetch_and(~std::int32_t{1});
+    { std::lock_guard<std::mutex> lock(core_.lifeMutex); }
+    core_.lifeChanged.notify_all();
+    return true;
+}
+
+void Writer::DropQueue() {
+    std::lock_guard<std::mutex> lock(core_.queueLock);
+    core_.head = nullptr;
+    core_.tail = nullptr;
+    core_.store.Destroy();
+}
+
+void Writer::Run() {
+    if (!Start()) {
+        return;
+    }
+    for (;;) {
+        pollfd fds[2] = {{stop_, POLLIN, 0}, {requests_, POLLIN, 0}};
+        const int ready = platform_.Poll(fds, 2, core_.timings.writerWakeMs);
+        if (ready < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            core_.Report("WaitForMultipleObjects( writer proc )");
+        } else if (fds[0].revents != 0) {
+            break;
+        } else if (ready == 0) {
+            continue;
+        } else {
+            platform_.ClearSignal(requests_);
+        }
+        if (Drain() != Outcome::Done) {
+            break;
+        }
+    }
+    DropQueue();
+}
+
+Writer::Outcome Writer::Drain() {
+    for (;;) {
+        if (core_.stopping.load()) {
+            return Outcome::Stopped;
+        }
+        WriteRequest* request = nullptr;
+        {
+            std::lock_guard<std::mutex> lock(core_.queueLock);
+            request = core_.head->next;
+            if (request == core_.tail) {
+                return Outcome::Done;
+            }
+        }
+        // The request stays linked while it is written; only this thread
+        // unlinks, and QueueWrite touches nothing but the links.
+        Outcome outcome = Outcome::Done;
+        if (request->kind == WRITE_REQUEST_BYTE) {
+            const auto byte = static_cast<std::uint8_t>(request->byte);
+            outcome = WriteAll(&byte, 1);
+        } else if (request->kind == WRITE_REQUEST_BUFFER) {
+            outcome = WriteAll(request->data, static_cast<std::size_t>(request->length));
+        } else {
+            core_.Report("Bad write request");
+        }
+        if (outcome != Outcome::Done) {
+            return outcome;
+        }
+        bool given = false;
+        {
+            std::lock_guard<std::mutex> lock(core_.queueLock);
+            request->previous->next = request->next;
+            request->next->previous = request->previous;
+            given = core_.store.Give(request);
+        }
+        if (!given) {
+            core_.Report("HeapFree(write request)");
+        }
+    }
+}
+
+// Writes the whole buffer. A first write that fails outright is
+// "WriteFile (in Writer)"; once the write has had to wait, a failure is
+// "GetOverlappedResult(in Writer)". A configured write total limit that runs
+// out ends the write short, which is reported.
+Writer::Outcome Writer::WriteAll(const std::uint8_t* data, std::size_t length) {
+    const std::uint64_t limitMs = std::uint64_t{core_.writeTotalMultiplier.load()} * length +
+                                  core_.writeTotalConstant.load();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+
+    const ssize_t first = platform_.Write(fd_, data, length);
+    if (first < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
+        core_.Fatal(PortThread::Writer, "WriteFile (in Writer)");
+        return Outcome::Failed;
+    }
+    std::size_t done = first > 0 ? static_cast<std::size_t>(first) : 0;
+    while (done < length) {
+        int wait = -1;
+        if (limitMs != 0) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                  deadline - std::chrono::steady_clock::now())
+                                  .count();
+            wait = left <= 0 ? 0 : static_cast<int>(std::min<long long>(left, INT_MAX));
+        }
+        pollfd fds[2] = {{stop_, POLLIN, 0}, {fd_, POLLOUT, 0}};
+        const int ready = wait == 0 ? 0 : platform_.Poll(fds, 2, wait);
+        if (ready < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            core_.Fatal(PortThread::Writer, "WaitForMultipleObjects (WriterGeneric)");
+            return Outcome::Failed;
+        }
+        if (ready == 0) {
+            core_.Report("Error writing data to port (overlapped)");
+            return Outcome::Done;
+        }
+        if (fds[0].revents != 0) {
+            return Outcome::Stopped;  // the close discards what is left
+        }
+        const ssize_t more = platform_.Write(fd_, data + done, length - done);
+        if (more > 0) {
+            done += static_cast<std::size_t>(more);
+        } else if (more == 0) {
+            core_.Report("Error writing data to port (overlapped)");
+            return Outcome::Done;
+        } else if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
+            core_.Fatal(PortThread::Writer, "GetOverlappedResult(in Writer)");
+            return Outcome::Failed;
+        }
+    }
+    return Outcome::Done;
+}
+
+}  // namespace
+
+void SerialPortCore::WriterMain(const std::shared_ptr<SerialPortCore>& core) {
+    Writer(*core).Run();
+    core->ThreadEnded(PortThread::Writer);
+}
