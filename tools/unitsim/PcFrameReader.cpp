@@ -48,16 +48,17 @@ void PcFrameReader::Feed(std::span<const std::uint8_t> bytes, SimTime now, const
         }
         lastByte_ = now;
     }
-    FlushGarbage(sink);
 }
 
 void PcFrameReader::Expire(SimTime now, const Sink& sink) {
     const auto deadline = Deadline();
-    if (deadline && now >= *deadline) Emit(PcFrame::Kind::Incomplete, sink);
+    if (!deadline || now < *deadline) return;
+    if (state_ != State::Lead) Emit(PcFrame::Kind::Incomplete, sink);
+    FlushGarbage(sink);
 }
 
 std::optional<SimTime> PcFrameReader::Deadline() const {
-    if (state_ == State::Lead) return std::nullopt;
+    if (state_ == State::Lead && garbage_.empty()) return std::nullopt;
     return lastByte_ + kIncompleteFrameTimeout;
 }
 

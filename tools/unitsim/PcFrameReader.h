@@ -5,8 +5,10 @@
 // The PC sends three forms: a one-byte reply (ACK or NAK), a short command
 // (ESC, code) and a long command (DC2, N + 1, code, N data bytes, checksum).
 // Any other byte where a frame should begin is garbage and skipped, so the
-// reader finds the next frame after noise. A frame that stops arriving half
-// way is dropped once the line has been quiet for kIncompleteFrameTimeout.
+// reader finds the next frame after noise; a run of garbage is reported as
+// one item when the next frame begins or the line goes quiet. A frame that
+// stops arriving half way is dropped once the line has been quiet for
+// kIncompleteFrameTimeout.
 
 #include <chrono>
 #include <cstdint>
@@ -46,10 +48,11 @@ public:
     // Feeds bytes received at `now`; each finished item goes to sink in order.
     void Feed(std::span<const std::uint8_t> bytes, SimTime now, const Sink& sink);
 
-    // Drops a partial frame that has seen no byte since the time-out.
+    // Drops a partial frame, and reports pending garbage, once the line has
+    // been quiet for the time-out.
     void Expire(SimTime now, const Sink& sink);
 
-    // When a partial frame would be dropped; nothing while none is pending.
+    // When Expire has something to do; nothing while nothing is pending.
     std::optional<SimTime> Deadline() const;
 
 private:
