@@ -9,30 +9,17 @@
 // 4 already connected; 5 no port object / unknown unit code; 6 busy or the
 // port's threads not yet running; 7 out of memory while posting.
 
+#include <atomic>
 #include <cstdint>
+#include <mutex>
 
 #include "control/link/LinkOwner.h"
+#include "control/link/LinkProtocol.h"
+#include "control/link/LinkReceiver.h"
+#include "control/link/ReplyRing.h"
 #include "control/serial/PortHandler.h"
+#include "control/serial/SerialPort.h"
 
-class SerialPort;
-
-enum class LinkState : std::uint8_t {
-    Idle,
-    AwaitReply,
-    Length,
-    Data,
-    Checksum,
-    Code,
-    AwaitData,
-    DecodePending,
-};
-
-inline constexpr std::uint8_t CMD_DIAL = 0x90;
-inline constexpr std::uint8_t CMD_HANGUP = 0x91;
-inline constexpr std::uint8_t CMD_CLOCK = 0xA1;
-inline constexpr std::uint8_t CMD_NEXT_CALL = 0xA6;
-inline constexpr std::uint8_t MSG_STATUS = 0xC0;
-inline constexpr std::uint8_t MSG_CALLER_ID = 0xD1;
 
 class CDeviceLink : public PortHandler {
 public:
@@ -64,5 +51,30 @@ public:
     LinkState State() const;
 
 private:
-    // The implementation's state lives below; private to the link.
+    class Output;  // the receive state machine's view of this link
+    friend class Output;
+
+    // The command timer: a one-shot 5-second timer armed by SendClock on the
+    // owner's thread and cancelled by every posted event or error text, from
+    // whichever thread posts it.
+    static void OnCommandTimer(std::uint32_t timerId);
+    void StartCommandTimer();
+    void StopCommandTimer();
+
+    int ConfigurePort();
+    void SendReply(std::uint8_t reply);
+
+    LinkOwner* owner_;
+    SerialPort* port_ = nullptr;
+    char comPortName_[24] = {};
+    std::atomic<bool> connected_{false};
+    std::atomic<std::uint32_t> timerId_{0};  // the armed command timer, 0 when none
+    // A read completes 1 ms after the last byte; no other limit.
+    CommTimeouts timeouts_{1, 0, 0, 0, 0};
+    std::uint8_t transmit_[LINK_TRANSMIT_BUFFER_SIZE] = {};
+    std::uint32_t transmitLength_ = 0;
+
+    mutable std::mutex linkLock_;  // the receive state against SendCommand
+    LinkReceiver receiver_;        // guarded by linkLock_
+    ReplyRing replies_;            // reader thread only
 };

@@ -1,0 +1,268 @@
+#include "control/link/DeviceLink.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <new>
+
+#include "control/link/CommandFrame.h"
+#include "control/link/DeviceNotice.h"
+
+namespace {
+
+constexpr std::uint32_t COMMAND_TIMEOUT_MS = 5000;
+constexpr const char* COMMAND_TIMEOUT_TEXT = "Command Timeout";
+
+// The command timer's callback carries only the timer's id; it reaches its
+// link through the most recently constructed one.
+std::atomic<CDeviceLink*> g_latestLink{nullptr};
+std::atomic<bool> g_timeoutReported{false};
+
+// Allocates a notice and a copy of `length` bytes plus a terminator, so that a
+// receiver reading the copy as a C string stops inside it. Both are freed
+// again when the owner refuses the message.
+int Post(LinkOwner* owner, std::uint32_t message, std::int32_t code, const void* data,
+         std::uint32_t length) {
+    if (owner == nullptr) return LINK_OUT_OF_MEMORY;
+    auto* copy = static_cast<std::uint8_t*>(std::malloc(std::size_t{length} + 1));
+    if (copy == nullptr) return LINK_OUT_OF_MEMORY;
+    auto* notice = static_cast<DeviceNotice*>(std::malloc(sizeof(DeviceNotice)));
+    if (notice == nullptr) {
+        std::free(copy);
+        return LINK_OUT_OF_MEMORY;
+    }
+    if (length > 0) std::memcpy(copy, data, length);
+    copy[length] = 0;
+    notice->code = code;
+    notice->data = copy;
+    if (!owner->PostDeviceMessage(message, notice, length)) {
+        std::free(copy);
+        std::free(notice);
+        return LINK_OUT_OF_MEMORY;
+    }
+    return LINK_OK;
+}
+
+}  // namespace
+
+class CDeviceLink::Output final : public LinkOutput {
+public:
+    explicit Output(CDeviceLink& link) : link_(link) {}
+    int PostEvent(std::int32_t code, const void* data, std::uint32_t length) override {
+        return link_.PostDeviceEvent(code, data, length);
+    }
+    void SendReply(std::uint8_t reply) override { link_.SendReply(reply); }
+
+private:
+    CDeviceLink& link_;
+};
+
+CDeviceLink::CDeviceLink(LinkOwner* owner) : owner_(owner) {
+    g_latestLink.store(this);
+    g_timeoutReported.store(false);
+}
+
+CDeviceLink::~CDeviceLink() {
+    // A port still open would go on calling this object from its reader
+    // thread, so it is closed before it is deleted.
+    if (connected_.load()) CloseLink();
+    StopCommandTimer();
+    delete port_;
+    CDeviceLink* self = this;
+    g_latestLink.compare_exchange_strong(self, nullptr);
+}
+
+int CDeviceLink::SetComPortName(const char* name) {
+    if (name == nullptr || std::strlen(name) > LINK_MAX_PORT_NAME) return LINK_TOO_LONG;
+    std::strcpy(comPortName_, name);
+    return LINK_OK;
+}
+
+const char* CDeviceLink::GetComPortName() const {
+    return std::strlen(comPortName_) < 4 ? nullptr : comPortName_;
+}
+
+int CDeviceLink::ConfigurePort() {
+    if (port_ == nullptr) return LINK_NO_PORT;
+    port_->SetBaudRate(4800);
+    port_->SetByteSize(8);
+    port_->SetParity(0);
+    port_->SetStopBits(0);
+    port_->SetDtrControl(2);  // handshake
+    port_->SetRtsControl(0);  // disabled
+    port_->SetXonChar(0x11);
+    port_->SetXoffChar(0x13);
+    port_->SetXonLimit(256);
+    port_->SetXoffLimit(768);
+    // Received character, CTS, DSR, RLSD, break, line error, ring. The event
+    // character below has no effect since the mask leaves out its event.
+    port_->SetEventMask(0x1F9);
+    port_->SetEventChar(10);
+    port_->SetTimeouts(timeouts_.readInterval, timeouts_.readTotalMultiplier,
+                       timeouts_.readTotalConstant, timeouts_.writeTotalMultiplier,
+                       timeouts_.writeTotalConstant);
+    return LINK_OK;
+}
+
+int CDeviceLink::OpenLink() {
+    if (connected_.load()) return LINK_ALREADY_CONNECTED;
+
+    // A port left from an earlier failed attempt is not open; replace it.
+    delete port_;
+    port_ = new (std::nothrow) SerialPort(this);
+    if (port_ != nullptr) port_->SetPortName(GetComPortName());  // refused when there is no name
+
+    int failure = ConfigurePort();
+    if (failure == LINK_OK) {
+        if (port_->OpenPort() < 0) {
+            failure = LINK_OPEN_FAILED;
+        } else {
+            failure = port_->ApplySettings();
+            // An open port whose link is not connected would never be closed.
+            if (failure != LINK_OK) port_->ClosePort();
+        }
+    }
+    if (failure != LINK_OK) {
+        char text[16];
+        std::snprintf(text, sizeof text, ">%x<", static_cast<unsigned>(failure));
+        PostErrorText(text);
+        return LINK_OPEN_FAILED;
+    }
+    connected_.store(true);
+    return port_->ThreadsPending() != 0 ? LINK_BUSY : LINK_OK;
+}
+
+int CDeviceLink::CloseLink() {
+    if (!connected_.load()) return LINK_NOT_CONNECTED;
+    port_->ClosePort();
+    connected_.store(false);
+    StopCommandTimer();
+    return LINK_OK;
+}
+
+int CDeviceLink::SendCommand(std::uint8_t code, const std::uint8_t* data, int length) {
+    // Only a connected link has a port whose write queue exists.
+    if (port_ == nullptr || !connected_.load()) return LINK_BUSY;
+    if (port_->ThreadsPending() != 0) return LINK_BUSY;
+    if (code == 0) return LINK_OK;
+    if (length < 0 || static_cast<std::size_t>(length) > LINK_MAX_COMMAND_DATA ||
+        (length > 0 && data == nullptr)) {
+        return LINK_BUSY;  // not sent
+    }
+    {
+        std::lock_guard<std::mutex> lock(linkLock_);
+        // The transmit buffer may be rewritten only while Idle: a frame that
+        // is still waiting for its answer may still be in the write queue.
+        if (!receiver_.BeginCommand(code)) return LINK_BUSY;
+        transmitLength_ = static_cast<std::uint32_t>(
+            BuildFrame(code, data, static_cast<std::size_t>(length), transmit_));
+    }
+    if (port_->QueueWrite(transmit_, static_cast<std::int32_t>(transmitLength_)) == 0) {
+        // Nothing went out, so no answer will come: do not wait for one.
+        std::lock_guard<std::mutex> lock(linkLock_);
+        receiver_.AbandonCommand();
+        return LINK_BUSY;
+    }
+    return LINK_OK;
+}
+
+int CDeviceLink::SendClock() {
+    if (!connected_.load()) return LINK_NOT_CONNECTED;
+    StartCommandTimer();
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    std::uint8_t data[LINK_CLOCK_DATA];
+    BuildClockData(local, data);
+    if (SendCommand(CMD_CLOCK, data, static_cast<int>(LINK_CLOCK_DATA)) != LINK_OK) {
+        StopCommandTimer();
+        return LINK_BUSY;
+    }
+    return LINK_OK;
+}
+
+int CDeviceLink::SendDial(const char* number) {
+    if (!connected_.load()) return LINK_NOT_CONNECTED;
+    std::uint8_t data[2 + LINK_MAX_DIAL_DIGITS];
+    const std::size_t length = BuildDialData(number, data);
+    if (length == 0) return LINK_TOO_LONG;
+    return SendCommand(CMD_DIAL, data, static_cast<int>(length));
+}
+
+int CDeviceLink::SendHangup() {
+    if (!connected_.load()) return LINK_NOT_CONNECTED;
+    return SendCommand(CMD_HANGUP, nullptr, 0);
+}
+
+int CDeviceLink::RequestStoredCall() { return SendCommand(CMD_NEXT_CALL, nullptr, 0); }
+
+void CDeviceLink::OnPortData(const std::uint8_t* bytes, std::uint32_t count) {
+    if (bytes == nullptr) return;
+    Output out(*this);
+    std::lock_guard<std::mutex> lock(linkLock_);
+    receiver_.Receive(bytes, count, out);
+}
+
+void CDeviceLink::OnPortError(const char* text) { PostErrorText(text); }
+
+void CDeviceLink::OnPortInfo(const char* text) { PostInfoText(text); }
+
+// Runs on the reader thread, inside OnPortData. The port exists for as long
+// as its reader thread runs.
+void CDeviceLink::SendReply(std::uint8_t reply) {
+    const std::uint8_t* slot = replies_.Put(reply);
+    if (port_ != nullptr) port_->QueueWrite(slot, 1);
+}
+
+int CDeviceLink::PostDeviceEvent(std::int32_t code, const void* data, std::uint32_t length) {
+    StopCommandTimer();
+    if (data == nullptr) length = 0;
+    return Post(owner_, WM_DEVICE_EVENT, code, data, length);
+}
+
+int CDeviceLink::PostErrorText(const char* text) {
+    StopCommandTimer();
+    if (text == nullptr) text = "";
+    return Post(owner_, WM_DEVICE_ERROR, 0, text, static_cast<std::uint32_t>(std::strlen(text)));
+}
+
+int CDeviceLink::PostInfoText(const char* text) {
+    if (text == nullptr) text = "";
+    return Post(owner_, WM_DEVICE_INFO, 0, text, static_cast<std::uint32_t>(std::strlen(text)));
+}
+
+void CDeviceLink::StartCommandTimer() {
+    if (owner_ == nullptr) return;
+    const std::uint32_t previous = timerId_.exchange(0);
+    if (previous != 0) owner_->KillTimer(previous);
+    g_timeoutReported.store(false);
+    timerId_.store(owner_->SetTimer(COMMAND_TIMEOUT_MS, &CDeviceLink::OnCommandTimer));
+}
+
+// The stored id is cleared once the timer is cancelled, so that a later
+// cancel never names an id the owner may since have given to another timer.
+void CDeviceLink::StopCommandTimer() {
+    const std::uint32_t id = timerId_.exchange(0);
+    if (id == 0 || owner_ == nullptr) return;
+    g_timeoutReported.store(false);
+    owner_->KillTimer(id);
+}
+
+// Owner's thread. Only the link's current timer counts: one that was
+// cancelled from the reader thread just as it fell due is ignored.
+void CDeviceLink::OnCommandTimer(std::uint32_t timerId) {
+    CDeviceLink* link = g_latestLink.load();
+    if (link == nullptr || timerId == 0 || link->timerId_.load() != timerId) return;
+    if (g_timeoutReported.exchange(true)) return;
+    link->PostErrorText(COMMAND_TIMEOUT_TEXT);
+}
+
+bool CDeviceLink::IsConnected() const { return connected_.load(); }
+
+SerialPort* CDeviceLink::Port() const { return port_; }
+
+LinkState CDeviceLink::State() const {
+    std::lock_guard<std::mutex> lock(linkLock_);
+    return receiver_.State();
+}
