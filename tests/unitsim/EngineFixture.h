@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/unitsim/PcFrames.h"
 #include "tools/unitsim/UnitEngine.h"
 
 namespace unitsim::test {
@@ -54,9 +55,5 @@ protected:
         .replyMissing = [this] { ++repliesMissed; },
     }};
 };
-
-// The PC's clock command for 15 March, 14:05:33, with its checksum.
-inline const Bytes kClockCommand{0x12, 0x0D, 0xA1, 0x03, 0x00, 0x01, 0x00, 0x0E, 0x05,
-                                 0x03, 0x0F, 0x21, 0x00, 0x00, 0x00, 0xF6};
 
 }  // namespace unitsim::test
