@@ -1,6 +1,6 @@
 // Feeds the emulator's engine arbitrary PC bytes, command lines and passing
 // time, in an order chosen by the input. Nothing it is fed may crash it, and
-// every frame it sends must still sum to 0 modulo 256.
+// every checksummed frame it sends must still sum to 0 modulo 256.
 
 #include <cstddef>
 #include <cstdint>
@@ -15,8 +15,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     bool rawSent = false;
     UnitEngine engine({
         .send = [&](std::span<const std::uint8_t> bytes) {
-            // Single ACK/NAK bytes and raw bytes are not framed.
-            if (bytes.size() > 1 && !rawSent && !SumsToZero(bytes)) std::abort();
+            // Replies, the trailer byte, notices (ESC, code) and raw bytes carry no checksum.
+            const bool notice = bytes.size() == 2 && bytes[0] == ESC;
+            if (bytes.size() > 2 && !notice && !rawSent && !SumsToZero(bytes)) std::abort();
         },
         .log = [](std::string_view) {},
         .localTime = [] { return LocalDateTime{3, 15, 14, 5}; },
@@ -43,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 std::string line;
                 while (i < size && data[i] != '\n' && line.size() < 300) line += static_cast<char>(data[i++]);
                 if (i < size) ++i;
-                if (line.rfind("raw", 0) == 0 || line.find("raw") != std::string::npos) rawSent = true;
+                if (line.find("raw") != std::string::npos) rawSent = true;
                 (void)engine.Run(line, now);
                 break;
             }
