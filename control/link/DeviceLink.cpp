@@ -8,6 +8,10 @@
 
 #include "control/link/CommandFrame.h"
 #include "control/link/DeviceNotice.h"
+#include "control/serial/WriteRequest.h"
+
+// The reply ring is sized for write requests of at least 16 bytes.
+static_assert(sizeof(WriteRequest) >= 16);
 
 namespace {
 
