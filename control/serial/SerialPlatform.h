@@ -7,6 +7,9 @@
 // wants to fail or observe, and hands the object to SerialPort's constructor
 // or makes it the process's active platform.
 //
+// A platform must outlive every SerialPort made with it and those ports'
+// threads, which may still be finishing after ClosePort gave up on them.
+//
 // The time limits the serial layer works with live here too, so that a test
 // can shorten them instead of sleeping through them.
 

@@ -1,0 +1,294 @@
+// SerialPort against pseudo-terminals: the slave is the port, the test plays
+// the unit on the master.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "FaultyPlatform.h"
+#include "LinkLikeSetup.h"
+#include "PtyPair.h"
+#include "RecordingPortHandler.h"
+#include "control/serial/SerialPort.h"
+
+namespace {
+
+using Errors = std::vector<std::string>;
+
+std::string Pattern(std::size_t size) {
+    std::string bytes(size, '\0');
+    for (std::size_t i = 0; i < size; ++i) {
+        bytes[i] = static_cast<char>(1 + i % 251);
+    }
+    return bytes;
+}
+
+const std::uint8_t* Bytes(const std::string& s) {
+    return reinterpret_cast<const std::uint8_t*>(s.data());
+}
+
+class SerialPortPty : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(pty.ok());
+        ConfigureLikeLink(port, pty.SlavePath());
+    }
+    void OpenOrFail() {
+        ASSERT_GE(port.OpenPort(), 0);
+        ASSERT_TRUE(port.IsOpen());
+    }
+
+    PtyPair pty;
+    FaultyPlatform platform;
+    RecordingPortHandler owner;
+    SerialPort port{&owner, platform};
+};
+
+TEST(SerialPortNames, SetPortNameLimits) {
+    struct Case {
+        const char* name;
+        int result;
+    };
+    const Case cases[] = {
+        {"COM1", 0},
+        {"/dev/pts/1234567890", 0},  // 19 characters
+        {"/dev/pts/12345678901", 64},  // 20 characters
+        {nullptr, 64},
+    };
+    for (const Case& c : cases) {
+        RecordingPortHandler owner;
+        FaultyPlatform platform;
+        SerialPort port(&owner, platform);
+        EXPECT_EQ(port.SetPortName(c.name), c.result) << (c.name ? c.name : "(null)");
+    }
+}
+
+TEST(SerialPortNames, RefusedNameStoresNothing) {
+    PtyPair pty;
+    ASSERT_TRUE(pty.ok());
+    RecordingPortHandler owner;
+    FaultyPlatform platform;
+    SerialPort port(&owner, platform);
+    ConfigureLikeLink(port, pty.SlavePath());
+    EXPECT_EQ(port.SetPortName("/dev/this-name-is-too-long"), 64);
+    const int fd = port.OpenPort();  // still the pty
+    EXPECT_GE(fd, 0);
+    EXPECT_EQ(port.ClosePort(), 0);
+    EXPECT_TRUE(owner.Errors().empty());
+}
+
+TEST(SerialPortNames, ComNameOpensTheEntryInTheProgramFolder) {
+    PtyPair pty;
+    ASSERT_TRUE(pty.ok());
+    char pattern[] = "/tmp/serial-folder-XXXXXX";
+    const std::string folder = std::string(::mkdtemp(pattern)) + "/";
+    ASSERT_EQ(::symlink(pty.SlavePath().c_str(), (folder + "COM7").c_str()), 0);
+    RecordingPortHandler owner;
+    FaultyPlatform platform;
+    platform.programFolder = folder;
+    {
+        SerialPort port(&owner, platform);
+        ConfigureLikeLink(port, "COM7");
+        ASSERT_GE(port.OpenPort(), 0);
+        pty.Send("via link");
+        EXPECT_TRUE(owner.WaitForData(8, 2000));
+        EXPECT_EQ(port.ClosePort(), 0);
+    }
+    EXPECT_EQ(owner.Data(), "via link");
+    ::unlink((folder + "COM7").c_str());
+    ::rmdir(folder.c_str());
+}
+
+TEST(SerialPortBinding, OnlyAPortHandlerOwnerBinds) {
+    struct Impostor : RecordingPortHandler {
+        Impostor() { std::strcpy(nameTag_, "SomethingElse"); }
+    };
+    Impostor impostor;
+    FaultyPlatform platform;
+    SerialPort unbound(&impostor, platform);
+    EXPECT_FALSE(unbound.IsBound());
+    EXPECT_EQ(unbound.OpenPort(), SERIAL_NO_HANDLE);
+    EXPECT_EQ(unbound.ClosePort(), SERIAL_PORT_NOT_OPEN);
+    const std::uint8_t byte = 'A';
+    EXPECT_EQ(unbound.QueueWrite(&byte, 1), 0);
+    SerialPort none(nullptr, platform);
+    EXPECT_FALSE(none.IsBound());
+    EXPECT_EQ(platform.Calls(Op::Open), 0);
+    EXPECT_TRUE(impostor.Errors().empty());
+
+    RecordingPortHandler owner;
+    SerialPort bound(&owner, platform);
+    EXPECT_TRUE(bound.IsBound());
+    EXPECT_STREQ(owner.NameTag(), "PortHandler");
+}
+
+TEST(SerialPortOpen, MissingDeviceStartsNothing) {
+    const char* names[] = {"/nonexistent/ttyX", "NOTAPORT"};
+    for (const char* name : names) {
+        RecordingPortHandler owner;
+        FaultyPlatform platform;
+        SerialPort port(&owner, platform);
+        ConfigureLikeLink(port, name);
+        EXPECT_EQ(port.OpenPort(), SERIAL_NO_HANDLE) << name;
+        EXPECT_EQ(owner.Errors(), Errors{"CreateFile returned invalid handle"}) << name;
+        EXPECT_EQ(platform.Calls(Op::StartThread), 0);
+        EXPECT_EQ(port.ThreadsPending(), 3);
+        EXPECT_FALSE(port.IsOpen());
+        EXPECT_EQ(port.ClosePort(), SERIAL_PORT_NOT_OPEN);
+    }
+}
+
+TEST_F(SerialPortPty, OpenSetsTheLineAndCloseRestoresThePort) {
+    termios before{};
+    ASSERT_EQ(::tcgetattr(pty.Slave(), &before), 0);
+    ASSERT_NE(before.c_lflag & ICANON, 0u);  // a fresh pty is a cooked terminal
+
+    EXPECT_EQ(port.ThreadsPending(), 3);
+    OpenOrFail();
+    EXPECT_EQ(port.ThreadsPending(), 0);  // OpenPort waits for both threads
+
+    termios during{};
+    ASSERT_EQ(::tcgetattr(pty.Slave(), &during), 0);
+    EXPECT_EQ(cfgetospeed(&during), B4800);
+    EXPECT_EQ(during.c_lflag & (ICANON | ECHO | ISIG), 0u);
+    EXPECT_EQ(during.c_oflag & OPOST, 0u);
+    EXPECT_EQ(during.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
+    if (::geteuid() != 0) {  // the superuser may open an exclusive tty anyway
+        EXPECT_LT(::open(pty.SlavePath().c_str(), O_RDWR | O_NOCTTY), 0);
+        EXPECT_EQ(errno, EBUSY);
+    }
+    port.ApplySettings();  // the link applies the settings a second time
+
+    EXPECT_EQ(port.ClosePort(), 0);
+    EXPECT_FALSE(port.IsOpen());
+    EXPECT_EQ(port.ClosePort(), SERIAL_PORT_NOT_OPEN);
+    EXPECT_TRUE(platform.WasClosed(platform.DeviceFd()));
+    EXPECT_TRUE(platform.WaitThreadsEnded(2, 1000));
+
+    termios after{};
+    ASSERT_EQ(::tcgetattr(pty.Slave(), &after), 0);
+    EXPECT_EQ(after.c_lflag, before.c_lflag);
+    EXPECT_EQ(after.c_iflag, before.c_iflag);
+    EXPECT_EQ(cfgetospeed(&after), cfgetospeed(&before));
+    EXPECT_TRUE(owner.Errors().empty());
+}
+
+TEST_F(SerialPortPty, BurstArrivesInOrderInChunksOfAtMost512) {
+    OpenOrFail();
+    const std::string burst = Pattern(1300);
+    pty.Send(burst);
+    ASSERT_TRUE(owner.WaitForData(burst.size(), 3000));
+    EXPECT_EQ(owner.Data(), burst);
+    const auto chunks = owner.Chunks();
+    EXPECT_GE(chunks.size(), 3u);
+    for (std::uint32_t chunk : chunks) {
+        EXPECT_GE(chunk, 1u);
+        EXPECT_LE(chunk, 512u);
+    }
+    EXPECT_EQ(port.ClosePort(), 0);
+    EXPECT_TRUE(owner.Errors().empty());
+}
+
+TEST_F(SerialPortPty, ChunkEndsAfterOneQuietMillisecond) {
+    OpenOrFail();
+    pty.Send("first");
+    ASSERT_TRUE(owner.WaitForData(5, 2000));
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    pty.Send("second");
+    ASSERT_TRUE(owner.WaitForData(11, 2000));
+    // The pause split the two sends; the read did not wait to fill 512 bytes.
+    const auto chunks = owner.Chunks();
+    ASSERT_GE(chunks.size(), 2u);
+    EXPECT_EQ(owner.Data(), "firstsecond");
+    EXPECT_EQ(port.ClosePort(), 0);
+}
+
+TEST_F(SerialPortPty, WritesGoOutInTheOrderQueued) {
+    OpenOrFail();
+    const std::string a = "A";
+    const std::string b = Pattern(300);
+    const std::string c = Pattern(5000);
+    const std::string d = "\x02" "ESC";
+    for (const std::string* s : {&a, &b, &c, &d}) {
+        EXPECT_EQ(port.QueueWrite(Bytes(*s), static_cast<std::int32_t>(s->size())), 1);
+    }
+    const std::string expected = a + b + c + d;
+    EXPECT_EQ(pty.Receive(expected.size(), 3000), expected);
+    EXPECT_EQ(port.ClosePort(), 0);
+    EXPECT_TRUE(owner.Errors().empty());
+}
+
+TEST_F(SerialPortPty, WriteOfNothingQueuesNothingSilently) {
+    OpenOrFail();
+    const std::uint8_t zeroFirst[] = {0, 'A', 'B'};
+    const std::uint8_t fine[] = {'O', 'K'};
+    EXPECT_EQ(port.QueueWrite(zeroFirst, 3), 0);
+    EXPECT_EQ(port.QueueWrite(fine, 0), 0);
+    EXPECT_EQ(port.QueueWrite(fine, -1), 0);
+    EXPECT_EQ(port.QueueWrite(nullptr, 2), 0);
+    EXPECT_EQ(port.QueueWrite(fine, 2), 1);
+    EXPECT_EQ(pty.Receive(10, 300), "OK");
+    EXPECT_EQ(port.ClosePort(), 0);
+    EXPECT_TRUE(owner.Errors().empty());
+}
+
+TEST_F(SerialPortPty, StopWhileAWriteIsPendingClosesCleanly) {
+    OpenOrFail();
+    // Nobody reads the master, so the pty's buffer fills and the write waits.
+    const std::string big = Pattern(1 << 20);
+    ASSERT_EQ(port.QueueWrite(Bytes(big), static_cast<std::int32_t>(big.size())), 1);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (platform.Calls(Op::PollWrite) == 0 && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_GT(platform.Calls(Op::PollWrite), 0);
+    const std::string later = "queued behind";
+    ASSERT_EQ(port.QueueWrite(Bytes(later), static_cast<std::int32_t>(later.size())), 1);
+    EXPECT_EQ(port.ClosePort(), 0);
+    EXPECT_TRUE(platform.WaitThreadsEnded(2, 1000));
+    EXPECT_TRUE(owner.Errors().empty());
+    EXPECT_EQ(port.QueueWrite(Bytes(later), 1), 0);  // the store went with the writer
+}
+
+TEST_F(SerialPortPty, MasterClosedEndsTheSessionButNotTheProcess) {
+    OpenOrFail();
+    pty.Send("before");
+    ASSERT_TRUE(owner.WaitForData(6, 2000));
+    pty.CloseMaster();
+    ASSERT_TRUE(owner.WaitForErrors(1, 3000));
+    EXPECT_EQ(owner.Errors().front(), "ReadFile in ReaderAndStatusProc");
+    ASSERT_TRUE(platform.WaitThreadsEnded(2, 3000));
+    EXPECT_FALSE(port.IsOpen());
+    EXPECT_TRUE(platform.WasClosed(platform.DeviceFd()));
+    EXPECT_EQ(port.ClosePort(), SERIAL_PORT_NOT_OPEN);
+    EXPECT_EQ(owner.Data(), "before");
+    const std::uint8_t byte = 'x';
+    EXPECT_EQ(port.QueueWrite(&byte, 1), 0);
+}
+
+TEST(SerialPortActivePlatform, OwnerOnlyConstructorUsesTheActivePlatform) {
+    PtyPair pty;
+    ASSERT_TRUE(pty.ok());
+    FaultyPlatform platform;
+    SerialPlatform* previous = SetActiveSerialPlatform(&platform);
+    EXPECT_EQ(&ActiveSerialPlatform(), &platform);
+    {
+        RecordingPortHandler owner;
+        SerialPort port(&owner);
+        ConfigureLikeLink(port, pty.SlavePath());
+        EXPECT_GE(port.OpenPort(), 0);
+        EXPECT_EQ(port.ClosePort(), 0);
+    }
+    EXPECT_EQ(platform.Calls(Op::Open), 1);
+    SetActiveSerialPlatform(previous);
+    EXPECT_NE(&ActiveSerialPlatform(), &platform);
+}
+
+}  // namespace
