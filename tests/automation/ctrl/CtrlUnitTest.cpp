@@ -61,6 +61,7 @@ protected:
     void SetUp() override { ASSERT_FALSE(unit.Path().empty()); }
 
     void ConnectReady() {
+        ASSERT_TRUE(unit.WaitIdle());  // what the unit was told before the PC connects
         ASSERT_EQ(ctrl.Connect(unit.Path().c_str()), 0);
         ASSERT_TRUE(PumpUntil(ctrl, [&] { return ctrl.IsBusy() == 0; }));
         site.TakeEvents();
@@ -76,6 +77,7 @@ protected:
 
 TEST_F(CtrlUnitTest, ConnectBringsTheCountsAndThenTheControlIsNotBusy) {
     unit.Command("counts 2 1 3");
+    ASSERT_TRUE(unit.WaitIdle());
     ASSERT_EQ(ctrl.Connect(unit.Path().c_str()), 0);
     EXPECT_EQ(ctrl.IsBusy(), 1);
     ASSERT_TRUE(PumpUntil(ctrl, [&] { return ctrl.IsBusy() == 0; }));

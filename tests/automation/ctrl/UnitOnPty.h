@@ -53,6 +53,16 @@ public:
     // True once every queued command has run and its frames were answered.
     bool Idle() const { return idle_; }
 
+    // Waits until Idle(); false when that takes longer than limit.
+    bool WaitIdle(std::chrono::milliseconds limit = std::chrono::seconds(5)) const {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        while (!idle_) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    }
+
     std::vector<std::uint8_t> PcBytes() const {
         std::lock_guard lock(mutex_);
         return pcBytes_;
