@@ -6,6 +6,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <memory>
@@ -262,9 +263,19 @@ TEST_F(SerialPortPty, MasterClosedEndsTheSessionButNotTheProcess) {
     pty.Send("before");
     ASSERT_TRUE(owner.WaitForData(6, 2000));
     pty.CloseMaster();
-    ASSERT_TRUE(owner.WaitForErrors(1, 3000));
-    EXPECT_EQ(owner.Errors().front(), "ReadFile in ReaderAndStatusProc");
     ASSERT_TRUE(platform.WaitThreadsEnded(2, 3000));
+    // The status checks after the last chunk may meet the dead device before
+    // the read does, and so may the close's own steps after it; those reports
+    // are not fatal. The failed read is, and ends the session.
+    const Errors errors = owner.Errors();
+    const auto fatal = std::find(errors.begin(), errors.end(), "ReadFile in ReaderAndStatusProc");
+    ASSERT_NE(fatal, errors.end()) << ::testing::PrintToString(errors);
+    for (auto it = errors.begin(); it != fatal; ++it) {
+        EXPECT_TRUE(*it == "GetCommModemStatus" || *it == "ClearCommError") << *it;
+    }
+    for (auto it = fatal + 1; it != errors.end(); ++it) {
+        EXPECT_TRUE(*it == "SetCommTimeouts (Restoration to original)" || *it == "PurgeComm") << *it;
+    }
     EXPECT_FALSE(port.IsOpen());
     EXPECT_TRUE(platform.WasClosed(platform.DeviceFd()));
     EXPECT_EQ(port.ClosePort(), SERIAL_PORT_NOT_OPEN);
