@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "control/callerid/CallRecord.h"
 #include "control/link/DeviceLink.h"
+#include "control/serial/SerialPlatform.h"
 #include "control/serial/SerialPort.h"
 #include "tests/link/FakeLinkOwner.h"
 #include "tests/link/PtyUnit.h"
@@ -251,6 +253,54 @@ TEST(DeviceLink, PostedCopiesAndRefusedPosts) {
     owner.refusePosts = true;
     EXPECT_EQ(link.PostDeviceEvent(DEVICE_EVENT_COUNTS, "\x01\x02\x03", 3), 7);
     EXPECT_EQ(link.PostErrorText("x"), 7);
+}
+
+}  // namespace
+
+namespace {
+
+// Holds every write back until released, so that queued writes pile up in
+// the port's bounded store.
+class StallingPlatform final : public SerialPlatform {
+public:
+    ssize_t Write(int fd, const void* buffer, std::size_t size) override {
+        while (stalled.load()) usleep(1000);
+        return SerialPlatform::Write(fd, buffer, size);
+    }
+    std::atomic<bool> stalled{true};
+};
+
+// When the write queue is full the command is not sent, so the link must not
+// wait for an answer to it: it says "not sent" and stays Idle.
+TEST(DeviceLink, CommandThatCannotBeQueuedLeavesTheLinkIdle) {
+    StallingPlatform platform;
+    SerialPlatform* previous = SetActiveSerialPlatform(&platform);
+    PtyUnit unit;
+    ASSERT_TRUE(unit.Ok());
+    FakeLinkOwner owner;
+    {
+        CDeviceLink link(&owner);
+        ASSERT_EQ(link.SetComPortName(unit.SlavePath()), 0);
+        ASSERT_EQ(link.OpenLink(), 0);
+        // More acknowledged notices than the store has requests, then a status
+        // frame whose event shows that the reader has come to the end.
+        const auto notices = static_cast<std::size_t>(4 * sysconf(_SC_PAGESIZE) / 16);
+        Bytes flood;
+        for (std::size_t i = 0; i < notices; ++i) flood.insert(flood.end(), {0x1B, 0x77});
+        flood = flood + Summed({0x05, 0x06, 0xC0, 0x01, 0, 0, 0, 0xFF});
+        ASSERT_TRUE(unit.Write(flood));
+        // The status event, then the report that its ACK could not be queued.
+        ASSERT_TRUE(owner.WaitUntil([](const std::vector<PostedMessage>& messages) {
+            return messages.size() >= 2 && messages[messages.size() - 2].code == 1;
+        }));
+        EXPECT_EQ(owner.Messages().back().data, "HeapAlloc (writer packet)");
+        ASSERT_EQ(link.State(), LinkState::Idle);
+
+        EXPECT_EQ(link.SendHangup(), 6);
+        EXPECT_EQ(link.State(), LinkState::Idle);
+        platform.stalled.store(false);
+    }
+    SetActiveSerialPlatform(previous);
 }
 
 }  // namespace

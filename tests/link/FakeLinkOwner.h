@@ -103,6 +103,13 @@ public:
         return killCalls_;
     }
 
+    // Waits until the messages posted so far satisfy `done`; false on time-out.
+    template <typename Predicate>
+    bool WaitUntil(Predicate done, std::chrono::milliseconds limit = std::chrono::seconds(5)) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        return changed_.wait_for(lock, limit, [&] { return done(messages_); });
+    }
+
     void Clear() {
         std::lock_guard<std::mutex> lock(mutex_);
         messages_.clear();
