@@ -5,7 +5,6 @@
 
 #include <cstdio>
 #include <stdexcept>
-#include <utility>
 
 #include "platform/automation/RegistrationFile.h"
 
@@ -24,27 +23,6 @@ std::string HexCode(HRESULT hr) {
 [[noreturn]] void Fail(const std::string& text) { throw std::runtime_error(text); }
 
 }  // namespace
-
-LoadedLibrary::~LoadedLibrary() { Unload(); }
-
-LoadedLibrary::LoadedLibrary(LoadedLibrary&& other) noexcept
-    : handle_(std::exchange(other.handle_, nullptr)), canUnload_(std::exchange(other.canUnload_, nullptr)) {}
-
-LoadedLibrary& LoadedLibrary::operator=(LoadedLibrary&& other) noexcept {
-    if (this != &other) {
-        Unload();
-        handle_ = std::exchange(other.handle_, nullptr);
-        canUnload_ = std::exchange(other.canUnload_, nullptr);
-    }
-    return *this;
-}
-
-void LoadedLibrary::Unload() {
-    if (handle_ == nullptr) return;
-    // A library that still has live objects stays loaded for good.
-    if (canUnload_ == nullptr || canUnload_() == S_OK) ::dlclose(handle_);
-    handle_ = nullptr;
-}
 
 CreatedObject CreateRegisteredObject(const std::string& folder, const Guid& clsid, const std::string& className) {
     std::string dir = folder.empty() ? std::string("./") : folder;
@@ -72,9 +50,8 @@ CreatedObject CreateRegisteredObject(const std::string& folder, const Guid& clsi
         Fail("the library " + libraryPath + " of " + classText + " cannot be loaded: " + (why ? why : "unknown error"));
     }
     auto getClassObject = reinterpret_cast<GetClassObjectFn>(::dlsym(handle, "DllGetClassObject"));
-    auto canUnload = reinterpret_cast<CanUnloadNowFn>(::dlsym(handle, "DllCanUnloadNow"));
     CreatedObject created;
-    created.library = LoadedLibrary(handle, canUnload);
+    created.library = handle;
     if (getClassObject == nullptr) Fail("the library " + libraryPath + " has no entry point DllGetClassObject");
 
     void* raw = nullptr;

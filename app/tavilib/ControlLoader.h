@@ -10,26 +10,11 @@
 
 namespace tavilib {
 
-// A loaded library; unloaded when it goes, if the library agrees that nothing
-// of it is in use any more.
-class LoadedLibrary {
-public:
-    LoadedLibrary() = default;
-    LoadedLibrary(void* handle, automation::CanUnloadNowFn canUnload) : handle_(handle), canUnload_(canUnload) {}
-    ~LoadedLibrary();
-    LoadedLibrary(LoadedLibrary&& other) noexcept;
-    LoadedLibrary& operator=(LoadedLibrary&& other) noexcept;
-    LoadedLibrary(const LoadedLibrary&) = delete;
-    LoadedLibrary& operator=(const LoadedLibrary&) = delete;
-
-private:
-    void Unload();
-    void* handle_ = nullptr;
-    automation::CanUnloadNowFn canUnload_ = nullptr;
-};
-
 struct CreatedObject {
-    LoadedLibrary library;  // declared first: outlives the object
+    // The library stays loaded until the process ends: threads it started
+    // (the serial port's) may still be running their last instructions
+    // after the object has gone, so unloading it is never safe to time.
+    void* library = nullptr;
     automation::ComPtr<automation::IUnknown> object;
 };
 
