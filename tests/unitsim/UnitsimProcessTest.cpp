@@ -111,6 +111,25 @@ TEST_F(UnitsimProcess, KeepsAnsweringAfterStdinEndsAndThePcReopensTheLine) {
     EXPECT_EQ(sim.Wait(), 0);
 }
 
+// A serial line loses what is sent while nobody listens; the pseudo-terminal
+// would keep it and hand a stale off-hook to the next PC that opens the line.
+TEST_F(UnitsimProcess, FramesNobodyReadAreNotDeliveredToALaterPc) {
+    SimProcess sim({}, StderrFile());
+    const std::string slave = sim.ReadLine();
+    ASSERT_FALSE(slave.empty());
+    sim.WriteStdin("offhook\n");
+    for (int i = 0; i < 300 && sim.Stderr().find("no reply") == std::string::npos; ++i) {
+        usleep(10'000);
+    }
+    ASSERT_NE(sim.Stderr().find("no reply"), std::string::npos) << sim.Stderr();
+
+    Fd pc{OpenRaw(slave)};
+    ASSERT_GE(pc.fd, 0);
+    WriteAll(pc.fd, {0x1B, 0x91});
+    EXPECT_EQ(ReadBytes(pc.fd, 1), Bytes{0x06});
+    EXPECT_TRUE(ReadBytes(pc.fd, 1, std::chrono::milliseconds(50)).empty());
+}
+
 TEST_F(UnitsimProcess, BadCommandPrintsOneErrorLineAndTheNextOneRuns) {
     SimProcess sim({}, StderrFile());
     const std::string slave = sim.ReadLine();

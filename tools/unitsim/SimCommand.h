@@ -8,7 +8,7 @@
 //   dial DIGITS            digits dialled on the handset (0-9, * and #)
 //   counts IN OUT LOST     the counts reported in later clock replies
 //   store NUMBER [NAME]    keeps a missed call for the PC to fetch
-//   raw HEX...             sends the bytes as given
+//   raw HEX...             sends the bytes as given (no reply is awaited)
 //   sleep MS               waits before the next command
 //   quit                   ends the emulator
 //
