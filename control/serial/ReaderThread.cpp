@@ -88,9 +88,7 @@ private:
 void Reader::Run() {
     ModemCheck(true);
     LineStatusCheck(true);
-    core_.threadsPending.fetch_and(~std::int32_t{2});
-    { std::lock_guard<std::mutex> lock(core_.lifeMutex); }
-    core_.lifeChanged.notify_all();
+    core_.ThreadStarted(2);
 
     for (;;) {
         pollfd fds[2] = {{stop_, POLLIN, 0}, {fd_, POLLIN, 0}};

@@ -130,6 +130,7 @@ int SerialPortCore::Open(const char* deviceName) {
         std::lock_guard<std::mutex> lock(lifeMutex);
         openFlag = 1;
         stopping = false;
+        startPending = 3;
         readerRunning = true;
     }
     std::shared_ptr<SerialPortCore> self = shared_from_this();
@@ -159,7 +160,7 @@ int SerialPortCore::Open(const char* deviceName) {
     {
         std::unique_lock<std::mutex> lock(lifeMutex);
         lifeChanged.wait_for(lock, Millis(timings.startWaitMs), [this] {
-            const std::int32_t pending = threadsPending.load();
+            const std::int32_t pending = startPending;
             return pending == 0 || openFlag.load() == 0 || ((pending & 1) != 0 && !writerRunning) ||
                    ((pending & 2) != 0 && !readerRunning);
         });
@@ -297,6 +298,16 @@ void SerialPortCore::CloseSequence(PortThread who) {
         std::lock_guard<std::mutex> lock(lifeMutex);
         closing = false;
         linesSet = false;
+    }
+    lifeChanged.notify_all();
+}
+
+void SerialPortCore::ThreadStarted(std::int32_t bit) {
+    // One atomic operation: both threads may clear their bits at once.
+    threadsPending.fetch_and(~bit);
+    {
+        std::lock_guard<std::mutex> lock(lifeMutex);
+        startPending &= ~bit;
     }
     lifeChanged.notify_all();
 }

@@ -105,6 +105,10 @@ struct SerialPortCore : std::enable_shared_from_this<SerialPortCore> {
     bool readerRunning = false;
     bool writerRunning = false;
     std::atomic<std::int32_t> threadsPending{3};
+    // The same bits for the current open only, which OpenPort waits on
+    // (ThreadsPending itself is set only at construction).
+    std::int32_t startPending = 0;
+    void ThreadStarted(std::int32_t bit);
 
     // The write queue: the writer creates the store and the request signal;
     // every change of the links and the store happens under queueLock.

@@ -67,9 +67,7 @@ bool Writer::Start() {
         core_.head = head;
         core_.tail = tail;
     }
-    core_.threadsPending.fetch_and(~std::int32_t{1});
-    { std::lock_guard<std::mutex> lock(core_.lifeMutex); }
-    core_.lifeChanged.notify_all();
+    core_.ThreadStarted(1);
     return true;
 }
 

@@ -284,6 +284,19 @@ TEST_F(SerialPortPty, MasterClosedEndsTheSessionButNotTheProcess) {
     EXPECT_EQ(port.QueueWrite(&byte, 1), 0);
 }
 
+TEST_F(SerialPortPty, ReopenAfterCloseWaitsForTheNewThreads) {
+    OpenOrFail();
+    EXPECT_EQ(port.ClosePort(), 0);
+    platform.threadStartDelayMs = 100;
+    OpenOrFail();
+    // The new writer's store exists as soon as OpenPort returns.
+    const std::string text = "again";
+    EXPECT_EQ(port.QueueWrite(Bytes(text), 5), 1);
+    EXPECT_EQ(pty.Receive(5, 2000), "again");
+    EXPECT_EQ(port.ClosePort(), 0);
+    EXPECT_TRUE(owner.Errors().empty());
+}
+
 TEST(SerialPortActivePlatform, OwnerOnlyConstructorUsesTheActivePlatform) {
     PtyPair pty;
     ASSERT_TRUE(pty.ok());
