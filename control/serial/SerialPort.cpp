@@ -81,7 +81,6 @@ BR_SERIAL_SETTER(SetEventChar, char, eventChar)
 void SerialPort::SetEventMask(std::uint32_t mask) {
     if (state_ != nullptr) {
         // The reader picks a changed mask up on its next pass.
-        state_->core->eventMask = mask;
         state_->core->activeEventMask = mask;
     }
 }

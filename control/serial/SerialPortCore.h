@@ -71,7 +71,6 @@ struct SerialPortCore : std::enable_shared_from_this<SerialPortCore> {
     // published by ApplySettings (and SetEventMask) through atomics.
     LineSettings settings;
     CommTimeouts configuredTimeouts;
-    std::uint32_t eventMask = 0;
     std::atomic<std::uint32_t> readInterval{0};
     std::atomic<std::uint32_t> readTotalMultiplier{0};
     std::atomic<std::uint32_t> readTotalConstant{0};
