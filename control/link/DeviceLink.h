@@ -20,7 +20,6 @@
 #include "control/serial/PortHandler.h"
 #include "control/serial/SerialPort.h"
 
-
 class CDeviceLink : public PortHandler {
 public:
     explicit CDeviceLink(LinkOwner* owner);
