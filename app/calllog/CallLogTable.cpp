@@ -1,5 +1,6 @@
 #include "app/calllog/CallLogTable.h"
 
+#include <array>
 #include <stdexcept>
 #include <system_error>
 #include <utility>
@@ -16,16 +17,48 @@ std::string FileMessage(const char* what, const std::string& path, const std::sy
     return std::string(what) + " \"" + path + "\". " + e.code().message();
 }
 
-// Appends a cell's text, with the bytes that would split a cell or a row,
-// or end the file's text, replaced by spaces.
-void AppendCell(std::string& out, const std::string& cell) {
-    const std::size_t start = out.size();
-    out.append(cell);
-    for (std::size_t i = start; i < out.size(); ++i) {
-        const char c = out[i];
-        if (c == '\t' || c == '\r' || c == '\n' || c == '\0') out[i] = ' ';
+// Bytes that would split a cell or a row, or end the file's text, are
+// written as spaces.
+constexpr std::array<char, 256> kCellByte = [] {
+    std::array<char, 256> map{};
+    for (std::size_t b = 0; b < map.size(); ++b) map[b] = static_cast<char>(b);
+    for (const unsigned char b : {'\t', '\r', '\n', '\0'}) map[b] = ' ';
+    return map;
+}();
+
+std::size_t LineSize(const CallLogRow& row) {
+    std::size_t size = 2;
+    for (const std::string& cell : row) size += cell.size() + 1;
+    return size;
+}
+
+char* CopyLine(char* p, const CallLogRow& row) {
+    for (const std::string& cell : row) {
+        for (const char c : cell) *p++ = kCellByte[static_cast<unsigned char>(c)];
+        *p++ = '\t';
     }
-    out.push_back('\t');
+    *p++ = '\r';
+    *p++ = '\n';
+    return p;
+}
+
+// Hands the file's bytes to `write` in pieces of about 64 KiB, built in one
+// reused buffer: the whole log is rewritten at every call event, so this runs
+// often on large tables.
+void WriteLines(const std::vector<CallLogRow>& rows, const ByteWriter& write) {
+    constexpr std::size_t kPiece = 64 * 1024;
+    std::string buffer(kPiece, '\0');
+    std::size_t used = 0;
+    for (const CallLogRow& row : rows) {
+        const std::size_t size = LineSize(row);
+        if (used + size > buffer.size()) {
+            write(std::string_view(buffer.data(), used));
+            used = 0;
+            if (size > buffer.size()) buffer.resize(size);
+        }
+        used = static_cast<std::size_t>(CopyLine(buffer.data() + used, row) - buffer.data());
+    }
+    if (used > 0) write(std::string_view(buffer.data(), used));
 }
 
 }  // namespace
@@ -85,17 +118,11 @@ void CallLogTable::LoadCallLog(const std::string& path) {
 }
 
 std::string CallLogTable::Serialise() const {
-    std::size_t size = 0;
-    for (const CallLogRow& row : rows_) {
-        for (const std::string& cell : row) size += cell.size() + 1;
-        size += 2;
-    }
     std::string out;
+    std::size_t size = 0;
+    for (const CallLogRow& row : rows_) size += LineSize(row);
     out.reserve(size);
-    for (const CallLogRow& row : rows_) {
-        for (const std::string& cell : row) AppendCell(out, cell);
-        out.append("\r\n");
-    }
+    WriteLines(rows_, [&out](std::string_view piece) { out.append(piece); });
     return out;
 }
 
@@ -103,7 +130,7 @@ std::optional<std::string> CallLogTable::SaveCallLog(const std::string& path) {
     try {
         const std::string notice = unreadable_.BeforeSave(path);
         if (!notice.empty()) pendingNotice_ = notice;
-        WriteFileAtomically(path, Serialise());
+        WriteFileAtomically(path, [this](const ByteWriter& write) { WriteLines(rows_, write); });
     } catch (const std::system_error& e) {
         throw UserError(FileMessage("Cannot create file", path, e));
     }

@@ -29,13 +29,6 @@ private:
     int fd_;
 };
 
-std::string FolderOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
-}
-
 // The file to replace: the target of a symbolic link, otherwise the path.
 std::string ResolveTarget(const std::string& path) {
     struct stat st {};
@@ -57,15 +50,6 @@ void WriteAll(int fd, std::string_view bytes) {
         p += n;
         left -= static_cast<std::size_t>(n);
     }
-}
-
-void SyncFolder(const std::string& folder) {
-    // Makes the rename itself durable; a folder that cannot be synced (some
-    // file systems refuse) does not make the save fail, the data is on disk.
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    (void)::fsync(fd);
-    ::close(fd);
 }
 
 std::atomic<unsigned> tempCounter{0};
@@ -99,8 +83,15 @@ std::string ReadFileBytes(const std::string& path) {
 }
 
 void WriteFileAtomically(const std::string& path, std::string_view bytes) {
+    WriteFileAtomically(path, [bytes](const ByteWriter& write) { write(bytes); });
+}
+
+void WriteFileAtomically(const std::string& path, const std::function<void(const ByteWriter&)>& produce) {
+    // The temporary file lies beside the target, so that the rename stays
+    // within one file system and replaces the file in one step. The folder
+    // itself is not synced: a crash right after the rename may bring back
+    // the old file, but never a part of either.
     const std::string target = ResolveTarget(path);
-    const std::string folder = FolderOf(target);
 
     struct stat old {};
     const bool hadFile = ::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode);
@@ -117,7 +108,8 @@ void WriteFileAtomically(const std::string& path, std::string_view bytes) {
 
     try {
         if (hadFile) (void)::fchmod(fd.get(), old.st_mode & 07777);
-        WriteAll(fd.get(), bytes);
+        const int out = fd.get();
+        produce([out](std::string_view piece) { WriteAll(out, piece); });
         if (::fsync(fd.get()) != 0) ThrowErrno(errno, "fsync");
         if (::close(fd.release()) != 0) ThrowErrno(errno, "close");
         if (::rename(temp.c_str(), target.c_str()) != 0) ThrowErrno(errno, "rename");
@@ -125,7 +117,6 @@ void WriteFileAtomically(const std::string& path, std::string_view bytes) {
         ::unlink(temp.c_str());
         throw;
     }
-    SyncFolder(folder);
 }
 
 std::string MoveAside(const std::string& path) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -20,6 +21,12 @@ std::string ReadFileBytes(const std::string& path);
 // stays and its target is replaced. An existing file's permission bits are
 // kept. On failure the temporary file is removed and the old file is intact.
 void WriteFileAtomically(const std::string& path, std::string_view bytes);
+
+// The same, with the bytes handed over in pieces by `produce`, which calls
+// its argument once per piece; no copy of the whole file is held in memory.
+// An exception thrown by `produce` ends the save as a failure would.
+using ByteWriter = std::function<void(std::string_view)>;
+void WriteFileAtomically(const std::string& path, const std::function<void(const ByteWriter&)>& produce);
 
 // Renames the file at `path` to the first of "<path>.unreadable",
 // "<path>.unreadable.1", "<path>.unreadable.2", ... that does not exist yet,

@@ -1,0 +1,154 @@
+// Speed of the call log and the phone book at sizes well beyond normal use:
+// a 100,000-row call log saved and loaded, a 10,000-entry phone book loaded
+// (with its sort) and searched. The save is set against writing the same
+// bytes with one plain write(), with and without an fsync, so that the cost
+// of the crash-safe save shows on its own.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+
+#include "app/calllog/CallLogTable.h"
+#include "app/main/FileIo.h"
+#include "app/phonebook/PhoneBookTable.h"
+
+namespace {
+
+class BenchFolder {
+public:
+    BenchFolder() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "br-bench-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+        path_ = pattern;
+    }
+    ~BenchFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    std::string File(const char* name) const { return (path_ / name).string(); }
+
+private:
+    std::filesystem::path path_;
+};
+
+CallLogTable MakeCallLog(std::size_t calls) {
+    CallLogTable table;
+    table.ApplyTitles();
+    for (std::size_t i = 0; i < calls; ++i) {
+        if (i > 0) table.InsertCallRow();
+        table.SetCell(CALL_LOG_DATE, 1, "15/12/2026");
+        table.SetCell(CALL_LOG_TIME, 1, "10:04:31");
+        table.SetCell(CALL_LOG_CALL, 1, i % 3 == 0 ? "OUT" : "IN");
+        table.SetCell(CALL_LOG_NUMBER, 1, "01632" + std::to_string(960000 + i % 100000));
+        table.SetCell(CALL_LOG_NAME, 1, i % 4 == 0 ? "Unknown Caller" : "Anna Field");
+        table.SetCell(CALL_LOG_COMPANY, 1, i % 4 == 0 ? "Unknown Company" : "Field & Co");
+        table.SetCell(CALL_LOG_DURATION, 1, "00:02:10");
+    }
+    return table;
+}
+
+PhoneBookTable MakePhoneBook(std::size_t entries) {
+    PhoneBookTable table;
+    unsigned seed = 12345;
+    for (std::size_t i = 0; i < entries; ++i) {
+        const std::size_t row = i == 0 ? 1 : table.InsertEntry(table.RowCount());
+        seed = seed * 1103515245u + 12345u;
+        table.SetCell(PHONE_BOOK_NAME, row, (seed % 2 ? "Smith " : "jones, ") + std::to_string(seed % 5000));
+        table.SetCell(PHONE_BOOK_NUMBER, row, "01632 " + std::to_string(100000 + seed % 800000));
+        table.SetCell(PHONE_BOOK_COMPANY, row, "Acme \"Best\" Ltd");
+        table.SetCell(PHONE_BOOK_TOWN, row, "Leeds");
+    }
+    return table;
+}
+
+constexpr std::size_t kCalls = 100000;
+constexpr std::size_t kEntries = 10000;
+
+void BM_CallLogSerialise(benchmark::State& state) {
+    const CallLogTable table = MakeCallLog(kCalls);
+    for (auto _ : state) benchmark::DoNotOptimize(table.Serialise());
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * table.Serialise().size()));
+}
+BENCHMARK(BM_CallLogSerialise)->Unit(benchmark::kMillisecond);
+
+void BM_SaveCallLog(benchmark::State& state) {
+    BenchFolder folder;
+    const std::string path = folder.File("calls.log");
+    CallLogTable table = MakeCallLog(kCalls);
+    for (auto _ : state) benchmark::DoNotOptimize(table.SaveCallLog(path));
+}
+BENCHMARK(BM_SaveCallLog)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// One write() of the bytes the save writes, into the truncated file;
+// with arg 1 followed by an fsync.
+void BM_PlainWriteOfTheSameBytes(benchmark::State& state) {
+    BenchFolder folder;
+    const std::string path = folder.File("calls.log");
+    const std::string bytes = MakeCallLog(kCalls).Serialise();
+    const bool sync = state.range(0) != 0;
+    for (auto _ : state) {
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        if (::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) state.SkipWithError("write");
+        if (sync) ::fsync(fd);
+        ::close(fd);
+    }
+}
+BENCHMARK(BM_PlainWriteOfTheSameBytes)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_LoadCallLog(benchmark::State& state) {
+    BenchFolder folder;
+    const std::string path = folder.File("calls.log");
+    (void)MakeCallLog(kCalls).SaveCallLog(path);
+    for (auto _ : state) {
+        CallLogTable table;
+        table.LoadCallLog(path);
+        benchmark::DoNotOptimize(table.RowCount());
+    }
+}
+BENCHMARK(BM_LoadCallLog)->Unit(benchmark::kMillisecond);
+
+void BM_InsertCallRow(benchmark::State& state) {
+    CallLogTable table = MakeCallLog(kCalls);
+    for (auto _ : state) table.InsertCallRow();
+}
+BENCHMARK(BM_InsertCallRow)->Iterations(1000)->Unit(benchmark::kMicrosecond);
+
+void BM_LoadPhoneBook(benchmark::State& state) {
+    BenchFolder folder;
+    const std::string path = folder.File("phonebook.log");
+    (void)MakePhoneBook(kEntries).SavePhoneBook(path, PhoneBookLayout{});
+    for (auto _ : state) {
+        PhoneBookTable table;
+        PhoneBookLayout layout;
+        benchmark::DoNotOptimize(table.LoadPhoneBook(path, &layout, WorkArea{1920, 1040}));
+    }
+}
+BENCHMARK(BM_LoadPhoneBook)->Unit(benchmark::kMillisecond);
+
+void BM_SavePhoneBook(benchmark::State& state) {
+    BenchFolder folder;
+    const std::string path = folder.File("phonebook.log");
+    PhoneBookTable table = MakePhoneBook(kEntries);
+    for (auto _ : state) benchmark::DoNotOptimize(table.SavePhoneBook(path, PhoneBookLayout{}));
+}
+BENCHMARK(BM_SavePhoneBook)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_MatchDialledNumber(benchmark::State& state) {
+    const PhoneBookTable table = MakePhoneBook(kEntries);
+    for (auto _ : state) benchmark::DoNotOptimize(table.MatchDialledNumber("01632555123"));
+}
+BENCHMARK(BM_MatchDialledNumber)->Unit(benchmark::kMicrosecond);
+
+void BM_FindEntryByNumber(benchmark::State& state) {
+    const PhoneBookTable table = MakePhoneBook(kEntries);
+    for (auto _ : state) benchmark::DoNotOptimize(table.FindEntryByNumber("01632 555123"));
+}
+BENCHMARK(BM_FindEntryByNumber)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
