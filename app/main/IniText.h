@@ -18,7 +18,8 @@ std::optional<std::string_view> FindIniValue(std::string_view text, std::string_
 // `text` with `key` set to `value`: the key's line is rewritten in place as
 // key=value (keeping the file's spelling of the key), or a new key line is
 // put after the last non-blank line of the section, or the section is
-// appended at the end of the text. New lines end with CR LF. A CR, LF or NUL
+// appended at the end of the text, right after the last line (no blank line
+// between sections). New lines end with CR LF. A CR, LF or NUL
 // in the section, key or value is written as a space, so a value can never
 // break its line or add one.
 std::string SetIniValue(std::string_view text, std::string_view section, std::string_view key,

@@ -109,7 +109,8 @@ bool PhoneBookTable::LoadFromText(std::string_view text, PhoneBookLayout* layout
 
     // Then the layout line, the title line and the entry lines. Without a
     // title line the table keeps its titles and column count; without an
-    // entry line it keeps one empty entry row.
+    // entry line it keeps one empty entry row. Neither is reported to the
+    // user: the book simply opens with what the file holds.
     const std::size_t layoutLine = next;
     const bool hasLayout = layoutLine < lines.size();
     const bool hasTitles = layoutLine + 1 < lines.size();
