@@ -2,17 +2,10 @@
 // Fixed identity of the control library: class, interface and type library
 // identifiers, ProgIDs and type names.
 
-#include "platform/automation/Guid.h"
+#include "control/automation/TaviInterface.h"
 
 namespace tavi {
 
-inline constexpr automation::Guid LIBID_TaviLib = automation::MakeGuid("{6F1D2A40-8C3B-4E57-9A16-5B0C47D2E390}");
-inline constexpr automation::Guid DIID__DTavi = automation::MakeGuid("{6F1D2A41-8C3B-4E57-9A16-5B0C47D2E390}");
-inline constexpr automation::Guid DIID__DTaviEvents =
-    automation::MakeGuid("{6F1D2A42-8C3B-4E57-9A16-5B0C47D2E390}");
-inline constexpr automation::Guid CLSID_Tavi = automation::MakeGuid("{6F1D2A43-8C3B-4E57-9A16-5B0C47D2E390}");
-inline constexpr automation::Guid CLSID_TaviPropPage =
-    automation::MakeGuid("{6F1D2A44-8C3B-4E57-9A16-5B0C47D2E390}");
 
 inline constexpr const char* kControlProgId = "Tavi.TaviCtrl.1";
 inline constexpr const char* kControlTypeName = "Tavi Control";

@@ -10,6 +10,7 @@
 
 #include "platform/automation/Guid.h"
 #include "platform/automation/Interfaces.h"
+#include "control/automation/TaviInterface.h"
 
 namespace tavi {
 
@@ -61,34 +62,5 @@ const TypeLibraryInfo* FindTypeLibraryResource(int resourceId);
 const MemberInfo* FindMember(const TypeLibraryInfo& lib, automation::DISPID id);
 const MemberInfo* FindMemberByName(const TypeLibraryInfo& lib, std::string_view name);
 const EventInfo* FindEventByName(const TypeLibraryInfo& lib, std::string_view name);
-
-// DISPIDs of the dispatch interface.
-namespace dispid {
-inline constexpr automation::DISPID Hangup = 1;
-inline constexpr automation::DISPID Dial = 2;
-inline constexpr automation::DISPID Connect = 3;
-inline constexpr automation::DISPID Disconnect = 4;
-inline constexpr automation::DISPID Status = 5;
-inline constexpr automation::DISPID ComPort = 6;
-inline constexpr automation::DISPID CallTime = 7;
-inline constexpr automation::DISPID PhoneNumber = 8;
-inline constexpr automation::DISPID CallName = 9;
-inline constexpr automation::DISPID CallNoName = 10;
-inline constexpr automation::DISPID CallMessagesNumber = 11;
-inline constexpr automation::DISPID GetMissedCalls = 12;
-inline constexpr automation::DISPID MissedCalls = 13;
-inline constexpr automation::DISPID MissedLost = 14;
-inline constexpr automation::DISPID MissedOutgoing = 15;
-inline constexpr automation::DISPID MissedIncoming = 16;
-inline constexpr automation::DISPID IsBusy = 17;
-inline constexpr automation::DISPID AboutBox = -552;
-inline constexpr automation::DISPID BackColor = -501;
-
-// Events.
-inline constexpr automation::DISPID PhoneNumberChanged = 1;
-inline constexpr automation::DISPID StatusChanged = 2;
-inline constexpr automation::DISPID DialedChar = 3;
-inline constexpr automation::DISPID EventChanged = 4;
-}  // namespace dispid
 
 }  // namespace tavi

@@ -1,0 +1,50 @@
+#pragma once
+// The caller-ID control's interface as its hosts see it: the type library,
+// class and interface identifiers and the DISPIDs of the dispatch and event
+// interfaces. The control library is built from it, and a host includes it
+// the way it would include the header that comes with a control; nothing
+// here is linked.
+
+#include "platform/automation/Guid.h"
+#include "platform/automation/Interfaces.h"
+
+namespace tavi {
+
+inline constexpr automation::Guid LIBID_TaviLib = automation::MakeGuid("{6F1D2A40-8C3B-4E57-9A16-5B0C47D2E390}");
+inline constexpr automation::Guid DIID__DTavi = automation::MakeGuid("{6F1D2A41-8C3B-4E57-9A16-5B0C47D2E390}");
+inline constexpr automation::Guid DIID__DTaviEvents =
+    automation::MakeGuid("{6F1D2A42-8C3B-4E57-9A16-5B0C47D2E390}");
+inline constexpr automation::Guid CLSID_Tavi = automation::MakeGuid("{6F1D2A43-8C3B-4E57-9A16-5B0C47D2E390}");
+inline constexpr automation::Guid CLSID_TaviPropPage =
+    automation::MakeGuid("{6F1D2A44-8C3B-4E57-9A16-5B0C47D2E390}");
+
+// DISPIDs of the dispatch interface.
+namespace dispid {
+inline constexpr automation::DISPID Hangup = 1;
+inline constexpr automation::DISPID Dial = 2;
+inline constexpr automation::DISPID Connect = 3;
+inline constexpr automation::DISPID Disconnect = 4;
+inline constexpr automation::DISPID Status = 5;
+inline constexpr automation::DISPID ComPort = 6;
+inline constexpr automation::DISPID CallTime = 7;
+inline constexpr automation::DISPID PhoneNumber = 8;
+inline constexpr automation::DISPID CallName = 9;
+inline constexpr automation::DISPID CallNoName = 10;
+inline constexpr automation::DISPID CallMessagesNumber = 11;
+inline constexpr automation::DISPID GetMissedCalls = 12;
+inline constexpr automation::DISPID MissedCalls = 13;
+inline constexpr automation::DISPID MissedLost = 14;
+inline constexpr automation::DISPID MissedOutgoing = 15;
+inline constexpr automation::DISPID MissedIncoming = 16;
+inline constexpr automation::DISPID IsBusy = 17;
+inline constexpr automation::DISPID AboutBox = -552;
+inline constexpr automation::DISPID BackColor = -501;
+
+// Events of _DTaviEvents.
+inline constexpr automation::DISPID PhoneNumberChanged = 1;
+inline constexpr automation::DISPID StatusChanged = 2;
+inline constexpr automation::DISPID DialedChar = 3;
+inline constexpr automation::DISPID EventChanged = 4;
+}  // namespace dispid
+
+}  // namespace tavi
