@@ -1,5 +1,7 @@
 #include "app/main/IniText.h"
 
+#include "app/main/DecimalText.h"
+
 #include <limits>
 
 namespace {
@@ -161,20 +163,5 @@ std::optional<std::int32_t> ParseIniInteger(std::string_view value) {
         }
         return static_cast<std::int32_t>(static_cast<std::uint32_t>(n));
     }
-    std::string_view digits = value;
-    bool negative = false;
-    if (!digits.empty() && (digits.front() == '-' || digits.front() == '+')) {
-        negative = digits.front() == '-';
-        digits.remove_prefix(1);
-    }
-    if (digits.empty()) return std::nullopt;
-    std::int64_t n = 0;
-    for (const char c : digits) {
-        if (c < '0' || c > '9') return std::nullopt;
-        n = n * 10 + (c - '0');
-        if (n > std::int64_t{std::numeric_limits<std::int32_t>::max()} + 1) return std::nullopt;
-    }
-    if (negative) n = -n;
-    if (n > std::numeric_limits<std::int32_t>::max()) return std::nullopt;
-    return static_cast<std::int32_t>(n);
+    return ParseDecimalInt32(value);
 }

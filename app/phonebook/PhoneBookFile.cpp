@@ -4,6 +4,7 @@
 #include <system_error>
 #include <utility>
 
+#include "app/main/DecimalText.h"
 #include "app/main/TextLines.h"
 #include "app/main/UserError.h"
 #include "app/phonebook/CommaText.h"
@@ -25,25 +26,6 @@ bool StartsWithKeyword(const Fields& fields, const char* keyword) {
     return !fields.empty() && fields[0] == keyword;
 }
 
-// A decimal integer with an optional sign, within 32 bits.
-std::optional<std::int32_t> ParseInteger(std::string_view s) {
-    bool negative = false;
-    if (!s.empty() && (s.front() == '-' || s.front() == '+')) {
-        negative = s.front() == '-';
-        s.remove_prefix(1);
-    }
-    if (s.empty()) return std::nullopt;
-    std::int64_t n = 0;
-    for (const char c : s) {
-        if (c < '0' || c > '9') return std::nullopt;
-        n = n * 10 + (c - '0');
-        if (n > std::int64_t{std::numeric_limits<std::int32_t>::max()} + 1) return std::nullopt;
-    }
-    if (negative) n = -n;
-    if (n > std::numeric_limits<std::int32_t>::max()) return std::nullopt;
-    return static_cast<std::int32_t>(n);
-}
-
 // Applies the layout line to `layout`, in the order the window takes it:
 // size and place (or maximised), then the column widths. Returns false at
 // the first field that is missing or not an integer; what was applied before
@@ -51,7 +33,7 @@ std::optional<std::int32_t> ParseInteger(std::string_view s) {
 bool ApplyLayout(const Fields& line, std::size_t columns, WorkArea workArea, PhoneBookLayout& layout) {
     auto field = [&](std::size_t i) -> std::optional<std::int32_t> {
         if (i >= line.size()) return std::nullopt;
-        return ParseInteger(line[i]);
+        return ParseDecimalInt32(line[i]);
     };
     const auto width = field(0);
     const auto height = field(1);
