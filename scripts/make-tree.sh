@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Configures and builds one build tree.
-#   scripts/build.sh            release build in build/
-#   scripts/build.sh asan       clang, AddressSanitizer + UBSan, in build-asan/
-#   scripts/build.sh fuzz       clang, libFuzzer targets, in build-fuzz/
+#   scripts/make-tree.sh            release build in build/
+#   scripts/make-tree.sh asan       clang, AddressSanitizer + UBSan, in build-asan/
+#   scripts/make-tree.sh fuzz       clang, libFuzzer targets, in build-fuzz/
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

@@ -10,7 +10,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh
-bash scripts/build.sh release
+bash scripts/make-tree.sh release
 
 bin=$PWD/build/bin
 log=$(mktemp -t unitsim.XXXXXX.log)

@@ -8,16 +8,16 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 
 echo "== release build and tests"
-bash scripts/build.sh release
+bash scripts/make-tree.sh release
 ctest --test-dir build --output-on-failure -j 2
 
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer build and tests"
-bash scripts/build.sh asan
+bash scripts/make-tree.sh asan
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-asan --output-on-failure -j 2
 
 echo "== fuzz targets"
-bash scripts/build.sh fuzz
+bash scripts/make-tree.sh fuzz
 bash scripts/fuzz.sh "${FUZZ_SECONDS:-20}"
 
 echo "== all tests passed"

@@ -2,7 +2,6 @@
 
 #include "app/main/DecimalText.h"
 
-#include <limits>
 
 namespace {
 

@@ -1,6 +1,5 @@
 // Loading and saving phonebook.log.
 #include <algorithm>
-#include <limits>
 #include <system_error>
 #include <utility>
 
