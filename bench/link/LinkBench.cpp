@@ -13,20 +13,12 @@
 #include "control/link/DeviceLink.h"
 #include "control/link/LinkReceiver.h"
 #include "tests/link/FakeLinkOwner.h"
+#include "tests/link/Frames.h"
 #include "tests/link/PtyUnit.h"
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
-
 void Append(Bytes& to, const Bytes& from) { to.insert(to.end(), from.begin(), from.end()); }
-
-Bytes Summed(Bytes bytes) {
-    std::uint8_t sum = 0;
-    for (std::uint8_t b : bytes) sum = static_cast<std::uint8_t>(sum + b);
-    bytes.push_back(static_cast<std::uint8_t>(0x100 - sum));
-    return bytes;
-}
 
 Bytes StatusFrame(std::uint32_t word, std::uint8_t digit) {
     return Summed({0x05, 0x06, 0xC0, static_cast<std::uint8_t>(word), static_cast<std::uint8_t>(word >> 8),

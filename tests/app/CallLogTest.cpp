@@ -6,9 +6,14 @@
 
 #include "app/main/UserError.h"
 #include "tests/app/FileLimit.h"
-#include "tests/app/TempDir.h"
+#include "tests/app/Golden.h"
+#include "tests/support/Files.h"
 
 namespace {
+
+using testsupport::ReadFile;
+using testsupport::TempFolder;
+using testsupport::WriteFile;
 
 using Rows = std::vector<CallLogRow>;
 
@@ -94,24 +99,24 @@ TEST(CallLogTable, InsertCallRowPutsAnEmptyRowUnderTheTitles) {
 }
 
 TEST(CallLogTable, TheGoldenFileRoundTripsByteForByte) {
-    TempDir dir;
+    TempFolder dir;
     const std::string path = dir.File(kCallLogFileName);
-    WriteBytes(path, Golden("calls.log"));
+    WriteFile(path, Golden("calls.log"));
     CallLogTable table;
     ASSERT_FALSE(OpenCallLogAtStartup(table, path).has_value());
     EXPECT_EQ(table.RowCount(), 3u);
     EXPECT_EQ(table.Cell(CALL_LOG_NAME, 2), "Ren\xe9 Caf\xe9");
     EXPECT_FALSE(table.SaveCallLog(path).has_value());
-    EXPECT_EQ(ReadBytes(path), Golden("calls.log"));
+    EXPECT_EQ(ReadFile(path), Golden("calls.log"));
 
     // The export writes the same bytes to the chosen file.
     const std::string exported = dir.File("export.csv");
     EXPECT_FALSE(table.SaveCallLog(exported).has_value());
-    EXPECT_EQ(ReadBytes(exported), Golden("calls.log"));
+    EXPECT_EQ(ReadFile(exported), Golden("calls.log"));
 }
 
 TEST(CallLogTable, FirstStartWithoutAFileThenOneCall) {
-    TempDir dir;
+    TempFolder dir;
     const std::string path = dir.File(kCallLogFileName);
     CallLogTable table;
     EXPECT_FALSE(OpenCallLogAtStartup(table, path).has_value());
@@ -124,7 +129,7 @@ TEST(CallLogTable, FirstStartWithoutAFileThenOneCall) {
     const char* second[] = {"15/12/2026", "10:04:31", "OUT", "01632960123", "Anna Field", "Field & Co", "", "00:02:10"};
     for (std::size_t c = 0; c < std::size(second); ++c) table.SetCell(c, 1, second[c]);
     (void)table.SaveCallLog(path);
-    EXPECT_EQ(ReadBytes(path), Golden("calls.log"));
+    EXPECT_EQ(ReadFile(path), Golden("calls.log"));
 }
 
 TEST(CallLogTable, TextFromTheLineCannotSplitARow) {
@@ -137,7 +142,7 @@ TEST(CallLogTable, TextFromTheLineCannotSplitARow) {
 }
 
 TEST(CallLogTable, ASaveThatCannotCreateTheFileNamesItAndTheReason) {
-    TempDir dir;
+    TempFolder dir;
     const std::string path = dir.File("missing/calls.log");
     CallLogTable table;
     try {
@@ -149,9 +154,9 @@ TEST(CallLogTable, ASaveThatCannotCreateTheFileNamesItAndTheReason) {
 }
 
 TEST(CallLogTable, ASaveThatRunsOutOfRoomKeepsTheOldFile) {
-    TempDir dir;
+    TempFolder dir;
     const std::string path = dir.File(kCallLogFileName);
-    WriteBytes(path, Golden("calls.log"));
+    WriteFile(path, Golden("calls.log"));
     CallLogTable table;
     table.LoadCallLog(path);
     for (int i = 0; i < 2000; ++i) {
@@ -167,14 +172,14 @@ TEST(CallLogTable, ASaveThatRunsOutOfRoomKeepsTheOldFile) {
             EXPECT_EQ(std::string(e.what()), "Cannot create file \"" + path + "\". File too large");
         }
     }
-    EXPECT_EQ(ReadBytes(path), Golden("calls.log"));
+    EXPECT_EQ(ReadFile(path), Golden("calls.log"));
 }
 
 TEST(CallLogTable, AnUnreadableFileIsReportedAndKeptAsideBeforeTheFirstSave) {
-    TempDir dir;
+    TempFolder dir;
     const std::string path = dir.File(kCallLogFileName);
     std::filesystem::create_directory(path);  // exists, but reading it fails
-    WriteBytes(dir.File("calls.log/inside"), "the old calls");
+    WriteFile(dir.File("calls.log/inside"), "the old calls");
 
     CallLogTable table;
     const auto message = OpenCallLogAtStartup(table, path);
@@ -186,8 +191,8 @@ TEST(CallLogTable, AnUnreadableFileIsReportedAndKeptAsideBeforeTheFirstSave) {
     const auto notice = table.SaveCallLog(path);
     ASSERT_TRUE(notice.has_value());
     EXPECT_NE(notice->find("\"" + path + ".unreadable\""), std::string::npos) << *notice;
-    EXPECT_EQ(ReadBytes(path + ".unreadable/inside"), "the old calls");
-    EXPECT_EQ(ReadBytes(path), table.Serialise());
+    EXPECT_EQ(ReadFile(path + ".unreadable/inside"), "the old calls");
+    EXPECT_EQ(ReadFile(path), table.Serialise());
 
     // Told once: later saves just write.
     EXPECT_FALSE(table.SaveCallLog(path).has_value());
@@ -195,7 +200,7 @@ TEST(CallLogTable, AnUnreadableFileIsReportedAndKeptAsideBeforeTheFirstSave) {
 }
 
 TEST(CallLogTable, AFailedFirstSaveStillKeepsTheNoticeForTheNextOne) {
-    TempDir dir;
+    TempFolder dir;
     const std::string path = dir.File(kCallLogFileName);
     std::filesystem::create_directory(path);
     CallLogTable table;

@@ -13,11 +13,15 @@
 
 #include "app/main/TextLines.h"
 #include "tests/app/FileLimit.h"
-#include "tests/app/TempDir.h"
+#include "tests/support/Files.h"
 
 namespace {
 
-std::size_t FilesIn(const TempDir& dir) {
+using testsupport::ReadFile;
+using testsupport::TempFolder;
+using testsupport::WriteFile;
+
+std::size_t FilesIn(const TempFolder& dir) {
     return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(dir.Path()),
                                                   std::filesystem::directory_iterator()));
 }
@@ -46,34 +50,34 @@ TEST(SplitLines, BreaksAndTheEndOfText) {
 }
 
 TEST(WriteFileAtomically, CreatesAndReplaces) {
-    TempDir dir;
+    TempFolder dir;
     const std::string path = dir.File("f.log");
     WriteFileAtomically(path, "first, longer contents");
-    EXPECT_EQ(ReadBytes(path), "first, longer contents");
+    EXPECT_EQ(ReadFile(path), "first, longer contents");
     WriteFileAtomically(path, "second");
-    EXPECT_EQ(ReadBytes(path), "second");
+    EXPECT_EQ(ReadFile(path), "second");
     EXPECT_EQ(FilesIn(dir), 1u);  // no temporary file is left
 }
 
 TEST(WriteFileAtomically, KeepsPermissionBitsAndSymbolicLinks) {
-    TempDir dir;
+    TempFolder dir;
     const std::string target = dir.File("real.log");
     const std::string link = dir.File("link.log");
-    WriteBytes(target, "old");
+    WriteFile(target, "old");
     ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
     std::filesystem::create_symlink(target, link);
 
     WriteFileAtomically(link, "new");
 
     EXPECT_TRUE(std::filesystem::is_symlink(link));
-    EXPECT_EQ(ReadBytes(target), "new");
+    EXPECT_EQ(ReadFile(target), "new");
     struct stat st {};
     ASSERT_EQ(::stat(target.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
 }
 
 TEST(WriteFileAtomically, FailureReportsErrnoAndLeavesNothingBehind) {
-    TempDir dir;
+    TempFolder dir;
     try {
         WriteFileAtomically(dir.File("missing/f.log"), "x");
         FAIL() << "no error";
@@ -84,9 +88,9 @@ TEST(WriteFileAtomically, FailureReportsErrnoAndLeavesNothingBehind) {
 }
 
 TEST(WriteFileAtomically, ARunOutOfRoomKeepsTheOldFile) {
-    TempDir dir;
+    TempFolder dir;
     const std::string path = dir.File("f.log");
-    WriteBytes(path, "old contents");
+    WriteFile(path, "old contents");
     {
         FileSizeLimit limit(1024);
         try {
@@ -96,19 +100,19 @@ TEST(WriteFileAtomically, ARunOutOfRoomKeepsTheOldFile) {
             EXPECT_EQ(e.code().value(), EFBIG);
         }
     }
-    EXPECT_EQ(ReadBytes(path), "old contents");
+    EXPECT_EQ(ReadFile(path), "old contents");
     EXPECT_EQ(FilesIn(dir), 1u);
 }
 
 // A process killed at any moment of a save leaves the old bytes or the new
 // bytes, never a mixture or an empty file.
 TEST(WriteFileAtomically, AKilledWriterLeavesTheOldOrTheNewFile) {
-    TempDir dir;
+    TempFolder dir;
     const std::string path = dir.File("calls.log");
     const std::string oldBytes(1000, 'o');
     const std::string newBytes(8 * 1024 * 1024, 'n');
     for (const int delayMs : {0, 1, 3, 10, 30}) {
-        WriteBytes(path, oldBytes);
+        WriteFile(path, oldBytes);
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
@@ -118,29 +122,29 @@ TEST(WriteFileAtomically, AKilledWriterLeavesTheOldOrTheNewFile) {
         ::kill(child, SIGKILL);
         int status = 0;
         ::waitpid(child, &status, 0);
-        const std::string now = ReadBytes(path);
+        const std::string now = ReadFile(path);
         EXPECT_TRUE(now == oldBytes || now == newBytes) << "delay " << delayMs << " ms: " << now.size() << " bytes";
     }
 }
 
 TEST(MoveAside, TakesTheFirstFreeName) {
-    TempDir dir;
+    TempFolder dir;
     const std::string path = dir.File("calls.log");
-    WriteBytes(path, "1");
+    WriteFile(path, "1");
     EXPECT_EQ(MoveAside(path), path + ".unreadable");
-    WriteBytes(path, "2");
+    WriteFile(path, "2");
     EXPECT_EQ(MoveAside(path), path + ".unreadable.1");
-    WriteBytes(path, "3");
+    WriteFile(path, "3");
     EXPECT_EQ(MoveAside(path), path + ".unreadable.2");
 
     EXPECT_FALSE(PathExists(path));
-    EXPECT_EQ(ReadBytes(path + ".unreadable"), "1");
-    EXPECT_EQ(ReadBytes(path + ".unreadable.1"), "2");
-    EXPECT_EQ(ReadBytes(path + ".unreadable.2"), "3");
+    EXPECT_EQ(ReadFile(path + ".unreadable"), "1");
+    EXPECT_EQ(ReadFile(path + ".unreadable.1"), "2");
+    EXPECT_EQ(ReadFile(path + ".unreadable.2"), "3");
 }
 
 TEST(MoveAside, MovesAFolderToo) {
-    TempDir dir;
+    TempFolder dir;
     const std::string path = dir.File("calls.log");
     std::filesystem::create_directory(path);
     EXPECT_EQ(MoveAside(path), path + ".unreadable");

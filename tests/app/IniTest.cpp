@@ -1,13 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <optional>
 
 #include "app/main/IniFile.h"
 #include "app/main/IniText.h"
 #include "app/main/UserError.h"
-#include "tests/app/TempDir.h"
+#include "tests/support/Files.h"
 
 namespace {
+
+using testsupport::ReadFile;
+using testsupport::TempFolder;
+using testsupport::WriteFile;
 
 TEST(ParseIniInteger, DecimalAndHexadecimal) {
     const struct {
@@ -106,10 +111,10 @@ TEST(SetIniValue, ReplacesAppendsAndKeepsTheRest) {
 }
 
 TEST(IniFile, ReadsWithDefaults) {
-    TempDir dir;
+    TempFolder dir;
     IniFile file(dir.File("callerid.ini"));
     EXPECT_EQ(file.ReadInteger("A", "n", 5), 5);  // no file at all
-    WriteBytes(file.Path(),
+    WriteFile(file.Path(),
                "[A]\r\nn=0x10\r\nbad=abc\r\ntwo=2\r\nzero=0\r\nword=yes\r\nhex=0x0\r\ntext=  hello world \r\n");
     const struct {
         const char* key;
@@ -129,7 +134,7 @@ TEST(IniFile, ReadsWithDefaults) {
 }
 
 TEST(IniFile, TextIsReadUpTo2047Characters) {
-    TempDir dir;
+    TempFolder dir;
     IniFile file(dir.File("callerid.ini"));
     file.WriteString("A", "long", std::string(3000, 'x'));
     EXPECT_EQ(file.ReadString("A", "long", ""), std::string(2047, 'x'));
@@ -137,17 +142,17 @@ TEST(IniFile, TextIsReadUpTo2047Characters) {
 }
 
 TEST(IniFile, EachWriteGoesToTheFileAtOnce) {
-    TempDir dir;
+    TempFolder dir;
     IniFile file(dir.File("callerid.ini"));
     file.WriteInteger("Comport", "Port", -7);
-    EXPECT_EQ(ReadBytes(file.Path()), "[Comport]\r\nPort=-7\r\n");
+    EXPECT_EQ(ReadFile(file.Path()), "[Comport]\r\nPort=-7\r\n");
     file.WriteBool("HTTP", "Enabled", true);
-    EXPECT_EQ(ReadBytes(file.Path()), "[Comport]\r\nPort=-7\r\n[HTTP]\r\nEnabled=1\r\n");
+    EXPECT_EQ(ReadFile(file.Path()), "[Comport]\r\nPort=-7\r\n[HTTP]\r\nEnabled=1\r\n");
     EXPECT_EQ(IniFile(file.Path()).ReadInteger("comport", "port", 0), -7);
 }
 
 TEST(IniFile, AWriteThatFailsNamesTheFile) {
-    TempDir dir;
+    TempFolder dir;
     const std::string path = dir.File("no-folder/callerid.ini");
     IniFile file(path);
     try {
@@ -159,7 +164,7 @@ TEST(IniFile, AWriteThatFailsNamesTheFile) {
 }
 
 TEST(IniFile, AnUnreadableFileIsNotReplacedByAWrite) {
-    TempDir dir;
+    TempFolder dir;
     const std::string path = dir.File("callerid.ini");
     std::filesystem::create_directory(path);  // exists, cannot be read as a file
     IniFile file(path);

@@ -5,9 +5,14 @@
 #include "app/main/UserError.h"
 #include "app/phonebook/PhoneBookTable.h"
 #include "tests/app/FileLimit.h"
-#include "tests/app/TempDir.h"
+#include "tests/app/Golden.h"
+#include "tests/support/Files.h"
 
 namespace {
+
+using testsupport::ReadFile;
+using testsupport::TempFolder;
+using testsupport::WriteFile;
 
 constexpr WorkArea kScreen{1920, 1040};
 const std::string kFonts10 = std::string("FontColSettings") + [] {
@@ -26,18 +31,18 @@ std::vector<std::string> Column(const PhoneBookTable& table, std::size_t column)
 }
 
 TEST(PhoneBookFile, ANewBookIsWrittenAtFirstStart) {
-    TempDir dir;
+    TempFolder dir;
     const std::string path = dir.File(kPhoneBookFileName);
     PhoneBookTable table;
     PhoneBookLayout layout;
     EXPECT_FALSE(OpenPhoneBookAtStartup(table, path, layout, kScreen).has_value());
-    EXPECT_EQ(ReadBytes(path), Golden("phonebook_new.log"));
+    EXPECT_EQ(ReadFile(path), Golden("phonebook_new.log"));
 }
 
 TEST(PhoneBookFile, TheGoldenFileRoundTripsByteForByte) {
-    TempDir dir;
+    TempFolder dir;
     const std::string path = dir.File(kPhoneBookFileName);
-    WriteBytes(path, Golden("phonebook.log"));
+    WriteFile(path, Golden("phonebook.log"));
     PhoneBookTable table;
     PhoneBookLayout layout;
     EXPECT_FALSE(OpenPhoneBookAtStartup(table, path, layout, kScreen).has_value());
@@ -51,7 +56,7 @@ TEST(PhoneBookFile, TheGoldenFileRoundTripsByteForByte) {
     EXPECT_EQ(table.Cell(PHONE_BOOK_NOTE2, 3), "last");
 
     EXPECT_FALSE(table.SavePhoneBook(path, layout).has_value());
-    EXPECT_EQ(ReadBytes(path), Golden("phonebook.log"));
+    EXPECT_EQ(ReadFile(path), Golden("phonebook.log"));
 }
 
 TEST(PhoneBookFile, LoadingSortsByNameAndKeepsEqualNamesInFileOrder) {
@@ -190,7 +195,7 @@ TEST(PhoneBookFile, ASingleColumnOfEmptyFieldsSurvivesASave) {
 }
 
 TEST(PhoneBookFile, ASaveThatFailsNamesTheFileAndKeepsTheOldOne) {
-    TempDir dir;
+    TempFolder dir;
     PhoneBookTable table;
     const std::string missing = dir.File("missing/phonebook.log");
     try {
@@ -201,20 +206,20 @@ TEST(PhoneBookFile, ASaveThatFailsNamesTheFileAndKeepsTheOldOne) {
     }
 
     const std::string path = dir.File(kPhoneBookFileName);
-    WriteBytes(path, Golden("phonebook.log"));
+    WriteFile(path, Golden("phonebook.log"));
     for (int i = 0; i < 500; ++i) table.SetCell(PHONE_BOOK_NOTE1, table.InsertEntry(1), std::string(40, 'n'));
     {
         FileSizeLimit limit(4096);
         EXPECT_THROW((void)table.SavePhoneBook(path, PhoneBookLayout{}), UserError);
     }
-    EXPECT_EQ(ReadBytes(path), Golden("phonebook.log"));
+    EXPECT_EQ(ReadFile(path), Golden("phonebook.log"));
 }
 
 TEST(PhoneBookFile, AnUnreadableBookIsKeptAsideBeforeTheFirstSave) {
-    TempDir dir;
+    TempFolder dir;
     const std::string path = dir.File(kPhoneBookFileName);
     std::filesystem::create_directory(path);
-    WriteBytes(path + ".unreadable", "an older one");  // that name is taken already
+    WriteFile(path + ".unreadable", "an older one");  // that name is taken already
 
     PhoneBookTable table;
     PhoneBookLayout layout;
@@ -226,8 +231,8 @@ TEST(PhoneBookFile, AnUnreadableBookIsKeptAsideBeforeTheFirstSave) {
     ASSERT_TRUE(notice.has_value());
     EXPECT_NE(notice->find("\"" + path + ".unreadable.1\""), std::string::npos) << *notice;
     EXPECT_TRUE(std::filesystem::is_directory(path + ".unreadable.1"));
-    EXPECT_EQ(ReadBytes(path + ".unreadable"), "an older one");
-    EXPECT_EQ(ReadBytes(path), Golden("phonebook_new.log"));
+    EXPECT_EQ(ReadFile(path + ".unreadable"), "an older one");
+    EXPECT_EQ(ReadFile(path), Golden("phonebook_new.log"));
     EXPECT_FALSE(table.SavePhoneBook(path, layout).has_value());
 }
 

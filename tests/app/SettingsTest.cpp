@@ -4,9 +4,14 @@
 
 #include "app/main/IniFile.h"
 #include "app/main/UserError.h"
-#include "tests/app/TempDir.h"
+#include "tests/app/Golden.h"
+#include "tests/support/Files.h"
 
 namespace {
+
+using testsupport::ReadFile;
+using testsupport::TempFolder;
+using testsupport::WriteFile;
 
 TSettings NewFileValues() {
     TSettings s;
@@ -18,25 +23,25 @@ TSettings NewFileValues() {
 }
 
 TEST(Settings, ANewFileHoldsTheElevenKeysInOrder) {
-    TempDir dir;
+    TempFolder dir;
     IniFile file(dir.File(kSettingsFileName));
     CreateSettingsFileIfMissing(file);
-    EXPECT_EQ(ReadBytes(file.Path()), Golden("callerid_new.ini"));
+    EXPECT_EQ(ReadFile(file.Path()), Golden("callerid_new.ini"));
     EXPECT_EQ(ReadSettings(file), NewFileValues());
 }
 
 TEST(Settings, AnExistingFileIsNotRecreated) {
-    TempDir dir;
+    TempFolder dir;
     IniFile file(dir.File(kSettingsFileName));
-    WriteBytes(file.Path(), "[Comport]\r\nPort=3\r\n");
+    WriteFile(file.Path(), "[Comport]\r\nPort=3\r\n");
     CreateSettingsFileIfMissing(file);
-    EXPECT_EQ(ReadBytes(file.Path()), "[Comport]\r\nPort=3\r\n");
+    EXPECT_EQ(ReadFile(file.Path()), "[Comport]\r\nPort=3\r\n");
 }
 
 TEST(Settings, MissingAndInvalidValuesGiveTheDefaults) {
-    TempDir dir;
+    TempFolder dir;
     IniFile file(dir.File(kSettingsFileName));
-    WriteBytes(file.Path(),
+    WriteFile(file.Path(),
                "[Comport]\r\nPort=abc\r\n[httprefresh]\r\nEnabled=no\r\nTime=0x0A\r\n"
                "[General]\r\nPopup=2\r\nMuteSound=yes\r\nPrefixNumber= 9 \r\n");
     TSettings expected = NewFileValues();
@@ -47,9 +52,9 @@ TEST(Settings, MissingAndInvalidValuesGiveTheDefaults) {
 }
 
 TEST(Settings, WritingKeepsUnknownKeysAndSectionsAndReadsBack) {
-    TempDir dir;
+    TempFolder dir;
     IniFile file(dir.File(kSettingsFileName));
-    WriteBytes(file.Path(), "[Comport]\r\nPort=1\r\nSpeed=4800\r\n[Mine]\r\nColour=red\r\n");
+    WriteFile(file.Path(), "[Comport]\r\nPort=1\r\nSpeed=4800\r\n[Mine]\r\nColour=red\r\n");
     TSettings s = NewFileValues();
     s.Port = 7;
     s.HttpEnabled = true;
@@ -58,7 +63,7 @@ TEST(Settings, WritingKeepsUnknownKeysAndSectionsAndReadsBack) {
     s.PrefixNumber = "0044";
     WriteSettings(file, s);
     EXPECT_EQ(ReadSettings(file), s);
-    EXPECT_EQ(ReadBytes(file.Path()),
+    EXPECT_EQ(ReadFile(file.Path()),
               "[Comport]\r\nPort=7\r\nSpeed=4800\r\n[Mine]\r\nColour=red\r\n"
               "[HTTP]\r\nEnabled=1\r\n[HttpRefresh]\r\nEnabled=1\r\nTime=5\r\n"
               "[General]\r\nAllowCloseX=1\r\nPopup=0\r\nSwitchPar=0\r\nPrefix=0\r\n"
@@ -66,7 +71,7 @@ TEST(Settings, WritingKeepsUnknownKeysAndSectionsAndReadsBack) {
 }
 
 TEST(Settings, AFileThatCannotBeWrittenRaisesTheMessage) {
-    TempDir dir;
+    TempFolder dir;
     const std::string path = dir.File("gone/callerid.ini");
     IniFile file(path);
     try {

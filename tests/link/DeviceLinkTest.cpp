@@ -10,23 +10,10 @@
 #include "control/serial/SerialPlatform.h"
 #include "control/serial/SerialPort.h"
 #include "tests/link/FakeLinkOwner.h"
+#include "tests/link/Frames.h"
 #include "tests/link/PtyUnit.h"
 
 namespace {
-
-using Bytes = std::vector<std::uint8_t>;
-
-Bytes operator+(Bytes a, const Bytes& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
-Bytes Summed(Bytes bytes) {
-    std::uint8_t sum = 0;
-    for (std::uint8_t b : bytes) sum = static_cast<std::uint8_t>(sum + b);
-    bytes.push_back(static_cast<std::uint8_t>(0x100 - sum));
-    return bytes;
-}
 
 std::uint8_t Sum(const Bytes& bytes) {
     std::uint8_t sum = 0;

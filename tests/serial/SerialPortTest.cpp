@@ -18,6 +18,7 @@
 #include "PtyPair.h"
 #include "RecordingPortHandler.h"
 #include "control/serial/SerialPort.h"
+#include "tests/support/Files.h"
 
 namespace {
 
@@ -88,8 +89,8 @@ TEST(SerialPortNames, RefusedNameStoresNothing) {
 TEST(SerialPortNames, ComNameOpensTheEntryInTheProgramFolder) {
     PtyPair pty;
     ASSERT_TRUE(pty.ok());
-    char pattern[] = "/tmp/serial-folder-XXXXXX";
-    const std::string folder = std::string(::mkdtemp(pattern)) + "/";
+    testsupport::TempFolder dir;
+    const std::string folder = dir.Path();
     ASSERT_EQ(::symlink(pty.SlavePath().c_str(), (folder + "COM7").c_str()), 0);
     RecordingPortHandler owner;
     FaultyPlatform platform;
@@ -103,8 +104,6 @@ TEST(SerialPortNames, ComNameOpensTheEntryInTheProgramFolder) {
         EXPECT_EQ(port.ClosePort(), 0);
     }
     EXPECT_EQ(owner.Data(), "via link");
-    ::unlink((folder + "COM7").c_str());
-    ::rmdir(folder.c_str());
 }
 
 TEST(SerialPortBinding, OnlyAPortHandlerOwnerBinds) {

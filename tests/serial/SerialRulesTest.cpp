@@ -2,37 +2,24 @@
 // flags, the DTR handshake and the bounded request store.
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <unistd.h>
 
-#include <filesystem>
 #include <string>
 
 #include "FaultyPlatform.h"
 #include "control/serial/LineSettings.h"
 #include "control/serial/PortDeviceName.h"
 #include "control/serial/WriteRequestStore.h"
+#include "tests/support/Files.h"
 
 namespace {
 
-class TempFolder {
-public:
-    TempFolder() {
-        char pattern[] = "/tmp/serial-names-XXXXXX";
-        path_ = ::mkdtemp(pattern);
-        path_ += '/';
-    }
-    ~TempFolder() { std::filesystem::remove_all(path_); }
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-};
+using testsupport::TempFolder;
 
 TEST(ResolvePortDevice, NamesTable) {
     TempFolder folder;
     // COM3 is a dangling link: it still counts as the program's entry.
-    ASSERT_EQ(::symlink("/nonexistent/device", (folder.path() + "COM3").c_str()), 0);
+    ASSERT_EQ(::symlink("/nonexistent/device", (folder.Path() + "COM3").c_str()), 0);
 
     struct Case {
         const char* name;
@@ -44,7 +31,7 @@ TEST(ResolvePortDevice, NamesTable) {
         {"COM1", "/dev/ttyS0"},
         {"COM12", "/dev/ttyS11"},
         {"com2", "/dev/ttyS1"},
-        {"COM3", folder.path() + "COM3"},
+        {"COM3", folder.Path() + "COM3"},
         {"COM0", ""},
         {"COM01", ""},
         {"COM", ""},
@@ -54,16 +41,16 @@ TEST(ResolvePortDevice, NamesTable) {
         {"", ""},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(ResolvePortDevice(c.name, folder.path()), c.expected) << c.name;
+        EXPECT_EQ(ResolvePortDevice(c.name, folder.Path()), c.expected) << c.name;
     }
 }
 
 TEST(ResolvePortDevice, FolderWithoutTrailingSlashOrUnknown) {
     TempFolder folder;
-    ASSERT_EQ(::symlink("/dev/null", (folder.path() + "COM4").c_str()), 0);
-    std::string bare = folder.path();
+    ASSERT_EQ(::symlink("/dev/null", (folder.Path() + "COM4").c_str()), 0);
+    std::string bare = folder.Path();
     bare.pop_back();
-    EXPECT_EQ(ResolvePortDevice("COM4", bare), folder.path() + "COM4");
+    EXPECT_EQ(ResolvePortDevice("COM4", bare), folder.Path() + "COM4");
     EXPECT_EQ(ResolvePortDevice("COM4", ""), "/dev/ttyS3");
 }
 

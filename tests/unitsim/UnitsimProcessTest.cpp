@@ -11,18 +11,32 @@
 #include <sstream>
 
 #include "tests/unitsim/PcFrames.h"
-#include "tests/unitsim/SimProcess.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/Files.h"
+#include "tests/support/Terminal.h"
 #include "tools/unitsim/SimCommand.h"
 
 namespace unitsim::test {
 namespace {
 
 namespace fs = std::filesystem;
+using testsupport::Bytes;
+using testsupport::OpenRaw;
+using testsupport::ReadBytes;
+using testsupport::TempFolder;
+using testsupport::WriteAll;
+
+// The emulator executable as a child process.
+class SimProcess : public testsupport::ChildProcess {
+public:
+    SimProcess(const std::vector<std::string>& args, std::string stderrFile)
+        : ChildProcess(std::string(BR_PROGRAM_DIR) + "/unitsim", args, std::move(stderrFile)) {}
+};
 
 class UnitsimProcess : public ::testing::Test {
 protected:
-    std::string StderrFile() const { return dir.Path() + "/stderr.log"; }
-    TempDir dir;
+    std::string StderrFile() const { return dir.File("stderr.log"); }
+    TempFolder dir;
 };
 
 // A closer for the PC's end of the line.
@@ -34,9 +48,9 @@ struct Fd {
 };
 
 TEST_F(UnitsimProcess, AnswersTheClockWithScriptedCountsThenPlaysStdin) {
-    const std::string script = dir.File("counts.txt", "# counts for the test\ncounts 2 1 0\n");
+    const std::string script = dir.Write("counts.txt", "# counts for the test\ncounts 2 1 0\n");
     SimProcess sim({"--script", script}, StderrFile());
-    const std::string slave = sim.ReadLine();
+    const std::string slave = sim.ReadLine().value_or("");
     ASSERT_FALSE(slave.empty());
 
     Fd pc{OpenRaw(slave)};
@@ -45,11 +59,11 @@ TEST_F(UnitsimProcess, AnswersTheClockWithScriptedCountsThenPlaysStdin) {
     EXPECT_EQ(ReadBytes(pc.fd, 15), (Bytes{0x14, 0x0C, 0, 0, 0, 0, 0, 0, 0, 0, 2, 1, 0, 0, 0xDD}));
     WriteAll(pc.fd, {0x06});
 
-    sim.WriteStdin("offhook\n");
+    sim.Write("offhook\n");
     EXPECT_EQ(ReadBytes(pc.fd, 9), (Bytes{0x05, 0x06, 0xC0, 0x10, 0x00, 0x00, 0x00, 0xFF, 0x26}));
     WriteAll(pc.fd, {0x06});
 
-    sim.WriteStdin("quit\n");
+    sim.Write("quit\n");
     EXPECT_EQ(sim.Wait(), 0);
     const std::string log = sim.Stderr();
     EXPECT_NE(log.find("pc>unit 12 0d a1"), std::string::npos) << log;
@@ -60,12 +74,12 @@ TEST_F(UnitsimProcess, AnswersTheClockWithScriptedCountsThenPlaysStdin) {
 TEST_F(UnitsimProcess, LinkReplacesAnOldOneAndIsRemovedWhenTheEmulatorEnds) {
     for (int signal : {SIGTERM, SIGINT}) {
         SCOPED_TRACE(signal);
-        const std::string link = dir.Path() + "/COM1";
+        const std::string link = dir.File("COM1");
         fs::remove(link);
         fs::create_symlink("/nonexistent/old-device", link);
 
         SimProcess sim({"--link", link}, StderrFile());
-        const std::string slave = sim.ReadLine();
+        const std::string slave = sim.ReadLine().value_or("");
         ASSERT_FALSE(slave.empty());
         ASSERT_TRUE(fs::is_symlink(link));
         EXPECT_EQ(fs::read_symlink(link).string(), slave);
@@ -83,7 +97,7 @@ TEST_F(UnitsimProcess, LinkReplacesAnOldOneAndIsRemovedWhenTheEmulatorEnds) {
 }
 
 TEST_F(UnitsimProcess, LinkDoesNotReplaceARegularFile) {
-    const std::string path = dir.File("COM1", "keep me");
+    const std::string path = dir.Write("COM1", "keep me");
     SimProcess sim({"--link", path}, StderrFile());
     EXPECT_EQ(sim.Wait(), 1);
     std::ifstream in(path);
@@ -95,7 +109,7 @@ TEST_F(UnitsimProcess, LinkDoesNotReplaceARegularFile) {
 
 TEST_F(UnitsimProcess, KeepsAnsweringAfterStdinEndsAndThePcReopensTheLine) {
     SimProcess sim({}, StderrFile());
-    const std::string slave = sim.ReadLine();
+    const std::string slave = sim.ReadLine().value_or("");
     ASSERT_FALSE(slave.empty());
     sim.CloseStdin();
 
@@ -115,9 +129,9 @@ TEST_F(UnitsimProcess, KeepsAnsweringAfterStdinEndsAndThePcReopensTheLine) {
 // would keep it and hand a stale off-hook to the next PC that opens the line.
 TEST_F(UnitsimProcess, FramesNobodyReadAreNotDeliveredToALaterPc) {
     SimProcess sim({}, StderrFile());
-    const std::string slave = sim.ReadLine();
+    const std::string slave = sim.ReadLine().value_or("");
     ASSERT_FALSE(slave.empty());
-    sim.WriteStdin("offhook\n");
+    sim.Write("offhook\n");
     for (int i = 0; i < 300 && sim.Stderr().find("no reply") == std::string::npos; ++i) {
         usleep(10'000);
     }
@@ -132,13 +146,13 @@ TEST_F(UnitsimProcess, FramesNobodyReadAreNotDeliveredToALaterPc) {
 
 TEST_F(UnitsimProcess, BadCommandPrintsOneErrorLineAndTheNextOneRuns) {
     SimProcess sim({}, StderrFile());
-    const std::string slave = sim.ReadLine();
+    const std::string slave = sim.ReadLine().value_or("");
     Fd pc{OpenRaw(slave)};
     ASSERT_GE(pc.fd, 0);
-    sim.WriteStdin("bogus thing\ndial 12x\nonhook\n");
+    sim.Write("bogus thing\ndial 12x\nonhook\n");
     EXPECT_EQ(ReadBytes(pc.fd, 9), (Bytes{0x05, 0x06, 0xC0, 0x00, 0x00, 0x00, 0x04, 0xFF, 0x32}));
     WriteAll(pc.fd, {0x06});
-    sim.WriteStdin("quit\n");
+    sim.Write("quit\n");
     EXPECT_EQ(sim.Wait(), 0);
 
     std::istringstream log(sim.Stderr());
@@ -163,7 +177,7 @@ TEST_F(UnitsimProcess, HelpAndBadOptions) {
         EXPECT_EQ(sim.Wait(), 2) << args[0];
         EXPECT_NE(sim.Stderr().find("usage: unitsim"), std::string::npos);
     }
-    SimProcess missing({"--script", dir.Path() + "/no-such-script"}, StderrFile());
+    SimProcess missing({"--script", dir.File("no-such-script")}, StderrFile());
     EXPECT_EQ(missing.Wait(), 1);
     EXPECT_NE(missing.Stderr().find("cannot read script"), std::string::npos);
 }

@@ -4,10 +4,7 @@
 // would to a real serial port. Tests queue operator commands and can look at
 // every byte the PC sent.
 
-#include <fcntl.h>
 #include <poll.h>
-#include <pty.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,29 +17,25 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/Terminal.h"
 #include "tools/unitsim/UnitEngine.h"
 
 class UnitOnPty {
 public:
     // answering false: a device that never says anything.
     explicit UnitOnPty(bool answering = true) {
-        char name[256] = {};
-        termios raw{};
-        cfmakeraw(&raw);
-        if (openpty(&master_, &slave_, name, &raw, nullptr) != 0) return;
-        path_ = name;
+        if (!pty_.Ok()) return;
+        testsupport::MakeRaw(pty_.Master());
         if (answering) thread_ = std::thread([this] { Run(); });
     }
     ~UnitOnPty() {
         stop_ = true;
         if (thread_.joinable()) thread_.join();
-        if (master_ >= 0) ::close(master_);
-        if (slave_ >= 0) ::close(slave_);
     }
     UnitOnPty(const UnitOnPty&) = delete;
     UnitOnPty& operator=(const UnitOnPty&) = delete;
 
-    const std::string& Path() const { return path_; }
+    const std::string& Path() const { return pty_.SlavePath(); }
 
     void Command(const std::string& line) {
         std::lock_guard lock(mutex_);
@@ -80,7 +73,7 @@ private:
                 [this](std::span<const std::uint8_t> b) {
                     std::size_t done = 0;
                     while (done < b.size()) {
-                        const ssize_t n = ::write(master_, b.data() + done, b.size() - done);
+                        const ssize_t n = ::write(pty_.Master(), b.data() + done, b.size() - done);
                         if (n <= 0) return;
                         done += static_cast<std::size_t>(n);
                     }
@@ -102,10 +95,10 @@ private:
                 }
                 idle_ = commands_.empty() && !engine.Busy();
             }
-            pollfd p{master_, POLLIN, 0};
+            pollfd p{pty_.Master(), POLLIN, 0};
             if (poll(&p, 1, 5) == 1 && (p.revents & POLLIN) != 0) {
                 std::uint8_t buf[512];
-                const ssize_t n = ::read(master_, buf, sizeof buf);
+                const ssize_t n = ::read(pty_.Master(), buf, sizeof buf);
                 if (n > 0) {
                     {
                         std::lock_guard lock(mutex_);
@@ -119,9 +112,9 @@ private:
         }
     }
 
-    int master_ = -1;
-    int slave_ = -1;  // held open so the master never sees a hang-up between opens
-    std::string path_;
+    // The slave stays open with the pair, so the master never sees a hang-up
+    // between the control's opens.
+    testsupport::PtyPair pty_;
     std::thread thread_;
     std::atomic<bool> stop_{false};
     std::atomic<bool> idle_{true};

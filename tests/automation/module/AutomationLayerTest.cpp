@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -16,6 +15,7 @@
 #include "platform/automation/Guid.h"
 #include "platform/automation/RegistrationFile.h"
 #include "platform/automation/Variant.h"
+#include "tests/support/Files.h"
 
 using namespace automation;
 
@@ -166,18 +166,11 @@ TEST(Guid, ParsesAndSpellsRegistryForm) {
     for (const char* text : bad) EXPECT_FALSE(ParseGuid(text).has_value()) << text;
 }
 
-class TempFolder : public ::testing::Test {
+class RegistrationFileTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "automation-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern + "/";
-    }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
-    std::string dir_;
+    testsupport::TempFolder folder_;
+    const std::string dir_ = folder_.Path();
 };
-
-using RegistrationFileTest = TempFolder;
 
 TEST_F(RegistrationFileTest, ReadsWhatItWritesAndKeepsOtherSections) {
     const std::string path = dir_ + "automation.reg";

@@ -22,11 +22,12 @@
 #include "app/tavilib/TaviBinding.h"
 #include "platform/automation/Interfaces.h"
 #include "platform/automation/RegistrationFile.h"
-#include "tests/automation/module/ChildProcess.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/Files.h"
 
 namespace fs = std::filesystem;
-using moduletest::ChildProcess;
-using moduletest::TempFolder;
+using testsupport::ChildProcess;
+using testsupport::TempFolder;
 using tavilib::TTavi;
 
 namespace {
@@ -176,7 +177,7 @@ protected:
         ASSERT_TRUE(Pump(tavi, [&] { return tavi.IsBusy() == 0; })) << Log();
     }
 
-    std::string Log() const { return moduletest::ReadFile(log_); }
+    std::string Log() const { return testsupport::ReadFile(log_); }
 
     TempFolder dir_;
     std::string log_ = dir_.Path() + "unitsim.log";
@@ -187,7 +188,7 @@ protected:
 
 TEST_F(WithUnit, ConnectThenCountsThenNotBusy) {
     StartUnit("counts 2 1 4\n");
-    ASSERT_TRUE(moduletest::WaitForFileText(log_, "clock replies now report in 2 out 1 lost 4")) << Log();
+    ASSERT_TRUE(testsupport::WaitForFileText(log_, "clock replies now report in 2 out 1 lost 4")) << Log();
     TTavi tavi(kProgramDir);
     Watch(tavi);
     ASSERT_EQ(tavi.Connect(port_), 0);
@@ -239,14 +240,14 @@ TEST_F(WithUnit, DialAndHangupGoOnTheWire) {
     EXPECT_EQ(tavi.Dial("0123"), 0);
     EXPECT_EQ(tavi.Status(), 1);
     EXPECT_EQ(tavi.PhoneNumber(0), "0123");
-    ASSERT_TRUE(moduletest::WaitForFileText(log_, "30 31 32 33 ce  dial 0123")) << Log();
+    ASSERT_TRUE(testsupport::WaitForFileText(log_, "30 31 32 33 ce  dial 0123")) << Log();
     // The link takes the next command once the unit has acknowledged the
     // dial frame; until then Hangup's frame is refused (and its result is
     // not looked at), so it is repeated until the frame is on the wire.
     bool sent = false;
     for (int i = 0; i < 100 && !sent; ++i) {
         EXPECT_EQ(tavi.Hangup(), 0);
-        sent = moduletest::WaitForFileText(log_, "pc>unit 1b 91  hang up", std::chrono::milliseconds(50));
+        sent = testsupport::WaitForFileText(log_, "pc>unit 1b 91  hang up", std::chrono::milliseconds(50));
     }
     EXPECT_TRUE(sent) << Log();
     EXPECT_EQ(tavi.Status(), 0);
@@ -257,7 +258,7 @@ TEST_F(WithUnit, GetMissedCallsFillsSlotsUpToTen) {
     std::string commands = "counts 11 0 0\n";
     for (int i = 1; i <= 11; ++i) commands += "store 07" + std::to_string(100 + i) + " Caller" + std::to_string(i) + "\n";
     StartUnit(commands);
-    ASSERT_TRUE(moduletest::WaitForFileText(log_, "Caller11")) << Log();
+    ASSERT_TRUE(testsupport::WaitForFileText(log_, "Caller11")) << Log();
     TTavi tavi(kProgramDir);
     ConnectAndSettle(tavi);
     ASSERT_EQ(tavi.MissedIncoming(), 11);

@@ -17,6 +17,7 @@
 #include "control/automation/module/TypeLibrary.h"
 #include "platform/automation/ComPtr.h"
 #include "platform/automation/RegistrationFile.h"
+#include "tests/support/Files.h"
 
 using namespace automation;
 namespace fs = std::filesystem;
@@ -279,21 +280,15 @@ TEST(PropertyPage, GeneralPageOfFixedSize) {
 
 class RegistrationTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "tavi-reg-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern + "/";
-        library_ = dir_ + "libtavi.so";
-    }
-    void TearDown() override { fs::remove_all(dir_); }
     RegistrationFile Read() {
         std::string error;
         auto f = RegistrationFile::Load(dir_ + "automation.reg", error);
         EXPECT_TRUE(f) << error;
         return f ? *f : RegistrationFile();
     }
-    std::string dir_;
-    std::string library_;
+    testsupport::TempFolder folder_;
+    const std::string dir_ = folder_.Path();
+    const std::string library_ = dir_ + "libtavi.so";
 };
 
 TEST_F(RegistrationTest, RegisterWritesClassesAndTypeLibrary) {

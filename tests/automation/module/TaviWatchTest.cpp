@@ -9,11 +9,12 @@
 #include <memory>
 #include <thread>
 
-#include "tests/automation/module/ChildProcess.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/Files.h"
 
 namespace fs = std::filesystem;
-using moduletest::ChildProcess;
-using moduletest::TempFolder;
+using testsupport::ChildProcess;
+using testsupport::TempFolder;
 
 namespace {
 
@@ -97,7 +98,7 @@ TEST_F(TaviWatch, PrintsEventsAndRunsCommands) {
 
     Expect("Dial 0123", "Dial 0");
     Expect("Status", "Status 1");
-    EXPECT_TRUE(moduletest::WaitForFileText(dir_.Path() + "unitsim.log", "dial 0123"));
+    EXPECT_TRUE(testsupport::WaitForFileText(dir_.Path() + "unitsim.log", "dial 0123"));
     Expect("MissedCalls", "MissedCalls 0");
     Expect("ComPort", "ComPort COM1");
     Expect("PhoneNumber 3", "PhoneNumber ");

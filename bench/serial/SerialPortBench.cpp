@@ -8,12 +8,12 @@
 #include <mutex>
 #include <string>
 
-#include "LinkLikeSetup.h"
-#include "PtyPair.h"
 #include "control/serial/PortHandler.h"
 #include "control/serial/SerialPlatform.h"
 #include "control/serial/SerialPort.h"
 #include "control/serial/WriteRequestStore.h"
+#include "tests/serial/LinkLikeSetup.h"
+#include "tests/serial/PtyPair.h"
 
 namespace {
 

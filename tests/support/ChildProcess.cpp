@@ -1,4 +1,4 @@
-#include "tests/automation/module/ChildProcess.h"
+#include "tests/support/ChildProcess.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -7,15 +7,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
+#include <utility>
 #include <thread>
+
+#include "tests/support/Files.h"
 
 extern char** environ;
 
-namespace moduletest {
+namespace testsupport {
 
 namespace {
 using Clock = std::chrono::steady_clock;
@@ -25,17 +25,6 @@ int RemainingMs(Clock::time_point deadline) {
     return left > 0 ? static_cast<int>(left) : 0;
 }
 }  // namespace
-
-TempFolder::TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tavi-module-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp");
-    path_ = pattern + "/";
-}
-
-TempFolder::~TempFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-}
 
 ChildProcess::ChildProcess(const std::string& program, const std::vector<std::string>& args, std::string stderrFile)
     : stderrFile_(std::move(stderrFile)) {
@@ -78,6 +67,16 @@ ChildProcess::~ChildProcess() {
     ::close(stdout_);
 }
 
+bool ChildProcess::Fill(Clock::time_point deadline) {
+    pollfd p{stdout_, POLLIN, 0};
+    if (::poll(&p, 1, RemainingMs(deadline)) <= 0) return false;
+    char buffer[512];
+    const ssize_t n = ::read(stdout_, buffer, sizeof buffer);
+    if (n <= 0) return false;
+    pending_.append(buffer, static_cast<std::size_t>(n));
+    return true;
+}
+
 std::optional<std::string> ChildProcess::ReadLine(std::chrono::milliseconds timeout) {
     const auto deadline = Clock::now() + timeout;
     for (;;) {
@@ -87,12 +86,7 @@ std::optional<std::string> ChildProcess::ReadLine(std::chrono::milliseconds time
             pending_.erase(0, nl + 1);
             return line;
         }
-        pollfd p{stdout_, POLLIN, 0};
-        if (::poll(&p, 1, RemainingMs(deadline)) <= 0) return std::nullopt;
-        char buffer[512];
-        const ssize_t n = ::read(stdout_, buffer, sizeof buffer);
-        if (n <= 0) return std::nullopt;
-        pending_.append(buffer, static_cast<std::size_t>(n));
+        if (!Fill(deadline)) return std::nullopt;
     }
 }
 
@@ -105,6 +99,13 @@ bool ChildProcess::WaitForLine(const std::string& line, std::vector<std::string>
         if (*next == line) return true;
         if (skipped != nullptr) skipped->push_back(*next);
     }
+}
+
+std::string ChildProcess::ReadAllOutput(std::chrono::milliseconds timeout) {
+    const auto deadline = Clock::now() + timeout;
+    while (Fill(deadline)) {
+    }
+    return std::exchange(pending_, {});
 }
 
 void ChildProcess::Write(const std::string& text) {
@@ -136,20 +137,4 @@ std::optional<int> ChildProcess::Wait(std::chrono::milliseconds timeout) {
 
 std::string ChildProcess::Stderr() const { return ReadFile(stderrFile_); }
 
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-bool WaitForFileText(const std::string& path, const std::string& text, std::chrono::milliseconds timeout) {
-    const auto deadline = Clock::now() + timeout;
-    while (ReadFile(path).find(text) == std::string::npos) {
-        if (Clock::now() >= deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
-}
-
-}  // namespace moduletest
+}  // namespace testsupport
