@@ -72,7 +72,7 @@ TEST_F(UnitsimProcess, AnswersTheClockWithScriptedCountsThenPlaysStdin) {
 }
 
 TEST_F(UnitsimProcess, LinkReplacesAnOldOneAndIsRemovedWhenTheEmulatorEnds) {
-    for (int signal : {SIGTERM, SIGINT}) {
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
         SCOPED_TRACE(signal);
         const std::string link = dir.File("COM1");
         fs::remove(link);

@@ -36,8 +36,8 @@ constexpr const char* kUsage =
     "Plays a caller-ID unit on a new pseudo-terminal. The first line of standard\n"
     "output is the path of its slave: open it as the serial device. Commands come\n"
     "from FILE first, then from standard input, one per line; the end of standard\n"
-    "input does not end the emulator, it keeps answering the PC. quit, SIGINT or\n"
-    "SIGTERM end it. Every frame sent and received is logged on standard error.\n"
+    "input does not end the emulator, it keeps answering the PC. quit, SIGINT,\n"
+    "SIGTERM or SIGHUP end it. Every frame sent and received is logged on standard error.\n"
     "\n"
     "  --link PATH     make PATH a symbolic link to the slave (an existing link\n"
     "                  is replaced) and remove it at exit\n"
@@ -84,7 +84,8 @@ void LogLine(std::string_view line) {
     std::fwrite(text.data(), 1, text.size(), stderr);
 }
 
-// SIGINT and SIGTERM are turned into a byte on a pipe that the main loop polls.
+// SIGINT, SIGTERM and SIGHUP (the terminal closed) are turned into a byte on
+// a pipe that the main loop polls, so every way of ending removes the link.
 int g_signalPipe[2] = {-1, -1};
 
 extern "C" void OnSignal(int) {
@@ -99,7 +100,9 @@ bool InstallSignalHandlers() {
     struct sigaction action {};
     action.sa_handler = OnSignal;
     sigemptyset(&action.sa_mask);
-    if (sigaction(SIGINT, &action, nullptr) != 0 || sigaction(SIGTERM, &action, nullptr) != 0) return false;
+    for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
+        if (sigaction(signalNumber, &action, nullptr) != 0) return false;
+    }
     signal(SIGPIPE, SIG_IGN);
     return true;
 }
