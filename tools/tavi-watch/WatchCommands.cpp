@@ -99,7 +99,8 @@ CommandResult RunCommand(TTavi& tavi, const std::string& rawLine) {
     for (const auto& m : kMembers) {
         if (name == m.name) member = &m;
     }
-    if (member == nullptr) return Error("unknown member " + ForTerminal(name));
+    // The name is echoed as typed: it is already terminal text.
+    if (member == nullptr) return Error("unknown member " + name);
 
     std::int64_t number = 0;
     std::string text;

@@ -105,7 +105,13 @@ int main(int argc, char** argv) {
                 input.append(chunk, static_cast<std::size_t>(n));
                 quit = RunLines(*tavi, input);
             } else if (n == 0 || errno != EINTR) {
-                inputOpen = false;  // end of input: keep watching the events
+                // End of input: a last line without its line end is still a
+                // command; then keep watching the events.
+                inputOpen = false;
+                if (!input.empty()) {
+                    input += '\n';
+                    quit = RunLines(*tavi, input);
+                }
             }
         }
     }

@@ -87,6 +87,7 @@ TEST_F(TaviWatch, PrintsEventsAndRunsCommands) {
     const std::pair<const char*, const char*> errors[] = {
         {"Foo", "error unknown member Foo"},
         {"isbusy", "error unknown member isbusy"},
+        {"\xC3\x96" "ffne", "error unknown member \xC3\x96" "ffne"},  // echoed as typed, not re-encoded
         {"PhoneNumber x", "error bad argument x (a number from -32768 to 32767)"},
         {"PhoneNumber 40000", "error bad argument 40000 (a number from -32768 to 32767)"},
         {"PhoneNumber", "error PhoneNumber needs a number"},
@@ -118,6 +119,15 @@ TEST_F(TaviWatch, EndOfInputKeepsWatchingAndSignalsEndIt) {
         watch_->Signal(signal);
         EXPECT_EQ(watch_->Wait(), 0) << signal;
     }
+}
+
+TEST_F(TaviWatch, LastLineWithoutLineEndIsStillACommand) {
+    StartUnit();
+    StartWatch();
+    watch_->Write("Status\nquit");
+    watch_->CloseStdin();
+    EXPECT_EQ(watch_->ReadLine().value_or(""), "Status 0");
+    EXPECT_EQ(watch_->Wait(), 0);
 }
 
 TEST_F(TaviWatch, MissingRegistrationIsReported) {
