@@ -3,7 +3,6 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <stdexcept>
 
 #include "platform/automation/RegistrationFile.h"
@@ -13,12 +12,6 @@ namespace tavilib {
 using namespace automation;
 
 namespace {
-
-std::string HexCode(HRESULT hr) {
-    char buffer[16];
-    std::snprintf(buffer, sizeof buffer, "0x%08X", static_cast<unsigned>(hr));
-    return buffer;
-}
 
 [[noreturn]] void Fail(const std::string& text) { throw std::runtime_error(text); }
 
@@ -58,11 +51,11 @@ CreatedObject CreateRegisteredObject(const std::string& folder, const Guid& clsi
     HRESULT hr = getClassObject(clsid, IID_IClassFactory, &raw);
     auto factory = ComPtr<IClassFactory>::Adopt(static_cast<IClassFactory*>(raw));
     if (Failed(hr) || !factory)
-        Fail("the library " + libraryPath + " does not provide " + classText + " (" + HexCode(hr) + ")");
+        Fail("the library " + libraryPath + " does not provide " + classText + " (" + HResultText(hr) + ")");
     raw = nullptr;
     hr = factory->CreateInstance(nullptr, IID_IUnknown, &raw);
     created.object = ComPtr<IUnknown>::Adopt(static_cast<IUnknown*>(raw));
-    if (Failed(hr) || !created.object) Fail(classText + " could not be created (" + HexCode(hr) + ")");
+    if (Failed(hr) || !created.object) Fail(classText + " could not be created (" + HResultText(hr) + ")");
     return created;
 }
 

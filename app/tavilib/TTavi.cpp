@@ -1,6 +1,5 @@
 #include "app/tavilib/TTavi.h"
 
-#include <cstdio>
 #include <stdexcept>
 #include <vector>
 
@@ -15,19 +14,13 @@ using namespace automation;
 
 namespace {
 
-std::string HexCode(HRESULT hr) {
-    char buffer[16];
-    std::snprintf(buffer, sizeof buffer, "0x%08X", static_cast<unsigned>(hr));
-    return buffer;
-}
-
 std::string Describe(HRESULT hr) {
     if (hr == DISP_E_MEMBERNOTFOUND) return "no such member";
     if (hr == DISP_E_BADPARAMCOUNT) return "wrong number of arguments";
     if (hr == DISP_E_TYPEMISMATCH) return "argument of the wrong type";
     if (hr == DISP_E_OVERFLOW) return "value out of range";
     if (hr == E_OUTOFMEMORY) return "out of memory";
-    return "error " + HexCode(hr);
+    return "error " + HResultText(hr);
 }
 
 // An event argument as a 16-bit number; 0 when it cannot be one.

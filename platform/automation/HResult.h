@@ -4,6 +4,8 @@
 // in a message can be looked up.
 
 #include <cstdint>
+#include <cstdio>
+#include <string>
 
 namespace automation {
 
@@ -38,5 +40,12 @@ inline constexpr HRESULT SELFREG_E_CLASS = MakeFailure(0x80040201u);
 
 constexpr bool Succeeded(HRESULT hr) { return hr >= 0; }
 constexpr bool Failed(HRESULT hr) { return hr < 0; }
+
+// The code as it is usually written in messages: 0x80020003.
+inline std::string HResultText(HRESULT hr) {
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "0x%08X", static_cast<unsigned>(hr));
+    return buffer;
+}
 
 }  // namespace automation
