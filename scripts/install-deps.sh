@@ -7,6 +7,8 @@ packages=(
   cmake ninja-build g++ pkg-config
   clang libclang-rt-14-dev llvm
   googletest libgtest-dev libgmock-dev libbenchmark-dev
+  qt6-base-dev libasound2-dev libxext-dev
+  xvfb xauth fonts-dejavu-core chromium curl
 )
 
 missing=()
