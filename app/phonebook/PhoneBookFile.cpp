@@ -26,21 +26,23 @@ bool StartsWithKeyword(const Fields& fields, const char* keyword) {
 }
 
 // Applies the layout line to `layout`, in the order the window takes it:
-// size and place (or maximised), then the column widths. Returns false at
-// the first field that is missing or not an integer; what was applied before
-// it stays applied.
+// size and place (or maximised), then the column widths. The line is read by
+// its own length n: width and height first, then the widths of the first n-4
+// columns, then left and top as its last two fields; further columns keep
+// the default width. Returns false for a line of fewer than four fields and
+// at the first field that is not an integer; what was applied before it
+// stays applied.
 bool ApplyLayout(const Fields& line, std::size_t columns, WorkArea workArea, PhoneBookLayout& layout) {
-    auto field = [&](std::size_t i) -> std::optional<std::int32_t> {
-        if (i >= line.size()) return std::nullopt;
-        return ParseDecimalInt32(line[i]);
-    };
+    if (line.size() < 4) return false;
+    auto field = [&](std::size_t i) { return ParseDecimalInt32(line[i]); };
+    const std::size_t leftField = line.size() - 2;
+    const std::size_t topField = line.size() - 1;
     const auto width = field(0);
     const auto height = field(1);
     if (!width || !height) return false;
     if (*width < workArea.width || *height < workArea.height) {
         // "-1" stands for "as designed" and leaves that coordinate alone.
-        for (const auto& [index, target] : {std::pair{columns + 2, &layout.left}, std::pair{columns + 3, &layout.top}}) {
-            if (index >= line.size()) return false;
+        for (const auto& [index, target] : {std::pair{leftField, &layout.left}, std::pair{topField, &layout.top}}) {
             if (line[index] == "-1") continue;
             const auto value = field(index);
             if (!value) return false;
@@ -52,10 +54,10 @@ bool ApplyLayout(const Fields& line, std::size_t columns, WorkArea workArea, Pho
         layout.maximised = true;
     }
     layout.columnWidths.resize(columns, kDefaultColumnWidth);
-    for (std::size_t i = 0; i < columns; ++i) {
-        const auto value = field(i + 2);
+    for (std::size_t i = 2; i < leftField; ++i) {
+        const auto value = field(i);
         if (!value) return false;
-        layout.columnWidths[i] = *value;
+        if (i - 2 < columns) layout.columnWidths[i - 2] = *value;
     }
     return true;
 }
@@ -99,9 +101,11 @@ bool PhoneBookTable::LoadFromText(std::string_view text, PhoneBookLayout* layout
     if (hasTitles) {
         tableLines.reserve(lines.size() - layoutLine - 1);
         for (std::size_t i = layoutLine + 1; i < lines.size(); ++i) tableLines.push_back(ReadCommaText(lines[i]));
-        // The last line of the file decides the column count; a table keeps
-        // at least one column.
-        columns_ = std::max<std::size_t>(tableLines.back().size(), 1);
+        // The widest of the title and entry lines decides the column count,
+        // so a short last line never drops a field of the lines above it; a
+        // table keeps at least one column.
+        columns_ = 1;
+        for (const Fields& line : tableLines) columns_ = std::max(columns_, line.size());
     }
     PhoneBookEntry titles = std::move(rows_[0]);
     rows_.assign(std::max<std::size_t>(tableLines.size(), 2), PhoneBookEntry(columns_));

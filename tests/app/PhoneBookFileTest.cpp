@@ -87,7 +87,9 @@ TEST(PhoneBookFile, Layouts) {
         {"a field that is not an integer stops the load", "800,600,1,2,x,4,5,6,7,8,9,10,5,6", false,
          {800, 600, {1, 2, 200, 200, 200, 200, 200, 200, 200, 200}, 5, 6, false}},
         {"a broken size applies nothing", "wide,600,1,2,3,4,5,6,7,8,9,10,5,6", false, PhoneBookLayout{}},
-        {"too few fields", "800,600,1,2,3", false, PhoneBookLayout{}},
+        {"a shorter line is read by its own length", "800,600,1,2,3", true,
+         {800, 600, {1, 200, 200, 200, 200, 200, 200, 200, 200, 200}, 2, 3, false}},
+        {"fewer than four fields", "800,600,1", false, PhoneBookLayout{}},
         {"an empty layout line", "", false, PhoneBookLayout{}},
     };
     for (const auto& c : cases) {
@@ -127,23 +129,33 @@ TEST(PhoneBookFile, SettingsLinesAreOptionalAndTakenInOrder) {
     }
 }
 
-TEST(PhoneBookFile, TheLastLineDecidesTheColumnCount) {
+TEST(PhoneBookFile, TheWidestLineDecidesTheColumnCountSoAShortLastLineLosesNothing) {
     PhoneBookTable table;
     PhoneBookLayout layout;
     ASSERT_TRUE(table.LoadFromText(kSettingsLines + "600,300,50,60,70,1,2\r\nA,B,C,D\r\nz,1,extra,more\r\ny\r\nx,2,3\r\n",
                                    &layout, kScreen));
-    EXPECT_EQ(table.ColumnCount(), 3u);
-    EXPECT_EQ(table.Rows()[0], (PhoneBookEntry{"A", "B", "C"}));
-    EXPECT_EQ(table.Rows()[1], (PhoneBookEntry{"x", "2", "3"}));
-    EXPECT_EQ(table.Rows()[2], (PhoneBookEntry{"y", "", ""}));
-    EXPECT_EQ(table.Rows()[3], (PhoneBookEntry{"z", "1", "extra"}));
-    EXPECT_EQ(layout.columnWidths, (std::vector<std::int32_t>{50, 60, 70}));
+    EXPECT_EQ(table.ColumnCount(), 4u);
+    EXPECT_EQ(table.Rows()[0], (PhoneBookEntry{"A", "B", "C", "D"}));
+    EXPECT_EQ(table.Rows()[1], (PhoneBookEntry{"x", "2", "3", ""}));
+    EXPECT_EQ(table.Rows()[2], (PhoneBookEntry{"y", "", "", ""}));
+    EXPECT_EQ(table.Rows()[3], (PhoneBookEntry{"z", "1", "extra", "more"}));
+    // The layout line gave the widths of three columns; the fourth keeps the default.
+    EXPECT_EQ(layout.columnWidths, (std::vector<std::int32_t>{50, 60, 70, 200}));
+    EXPECT_EQ(layout.left, 1);
+    EXPECT_EQ(layout.top, 2);
     const std::string bytes = table.Serialise(layout);
     const std::string font = ",\"clBlack,0,0,0,clBlack\"";
-    EXPECT_NE(bytes.find("\r\nFontColSettings" + font + font + font + "\r\nFontRowSettings" + font + font + font + font +
-                         "\r\n"),
+    EXPECT_NE(bytes.find("\r\nFontColSettings" + font + font + font + font + "\r\nFontRowSettings" + font + font + font +
+                         font + "\r\n"),
               std::string::npos);
-    EXPECT_NE(bytes.find("\r\n600,300,50,60,70,1,2\r\nA,B,C\r\nx,2,3\r\ny,,\r\nz,1,extra\r\n"), std::string::npos);
+    EXPECT_NE(bytes.find("\r\n600,300,50,60,70,200,1,2\r\nA,B,C,D\r\nx,2,3,\r\ny,,,\r\nz,1,extra,more\r\n"),
+              std::string::npos);
+    // Saved and read again, the file gives the same table and layout.
+    PhoneBookTable again;
+    PhoneBookLayout againLayout;
+    ASSERT_TRUE(again.LoadFromText(bytes, &againLayout, kScreen));
+    EXPECT_EQ(again.Rows(), table.Rows());
+    EXPECT_EQ(againLayout, layout);
 }
 
 TEST(PhoneBookFile, AFileWithoutTitleOrEntryRowsKeepsBoth) {
