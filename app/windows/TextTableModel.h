@@ -1,0 +1,35 @@
+#pragma once
+// A read-only Qt table model over one of the program's text tables (the call
+// log, the phone book, the live call grid): row 0 of the table is the header,
+// rows 1 and on are the model's rows 0 and on. The table stays the owner of
+// its texts; the model only reads them and tells the views what changed.
+#include <QAbstractTableModel>
+#include <functional>
+#include <string>
+#include <vector>
+
+class TextTableModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    using Rows = std::vector<std::vector<std::string>>;
+    using RowsSource = std::function<const Rows&()>;
+
+    explicit TextTableModel(RowsSource rows, QObject* parent = nullptr);
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+    // The table changed in a way the model was not told about cell by cell.
+    void Refresh();
+    // Table row `tableRow` (>= 1) was just inserted.
+    void TableRowInserted(std::size_t tableRow);
+    // The cell at table column `column`, table row `tableRow` was just written
+    // (row 0 is the header).
+    void TableCellChanged(std::size_t column, std::size_t tableRow);
+
+private:
+    RowsSource rows_;
+};

@@ -1,0 +1,53 @@
+#include "app/windows/UserDialogs.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+
+#include "app/windows/QtText.h"
+
+namespace ui {
+
+namespace {
+
+DialogSeam* g_seam = nullptr;
+
+// Boxes carry the program's name as their caption, as its own windows do.
+QString BoxCaption() { return QStringLiteral("Brisa Ringlore"); }
+
+}  // namespace
+
+void SetDialogSeam(DialogSeam* seam) { g_seam = seam; }
+
+void ShowMessage(QWidget* parent, const std::string& text, BoxKind kind) {
+    if (g_seam != nullptr) {
+        g_seam->Message(kind, text);
+        return;
+    }
+    const QMessageBox::Icon icon = kind == BoxKind::Error     ? QMessageBox::Critical
+                                   : kind == BoxKind::Warning ? QMessageBox::Warning
+                                                              : QMessageBox::Information;
+    QMessageBox box(icon, BoxCaption(), MessageText(text), QMessageBox::Ok, parent);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+}
+
+bool AskYesNo(QWidget* parent, const std::string& text) {
+    if (g_seam != nullptr) return g_seam->AskYesNo(text);
+    QMessageBox box(QMessageBox::Warning, BoxCaption(), MessageText(text), QMessageBox::Yes | QMessageBox::No, parent);
+    box.setTextFormat(Qt::PlainText);
+    return box.exec() == QMessageBox::Yes;
+}
+
+QString AskSaveFileName(QWidget* parent, const QString& filter, const QString& defaultSuffix) {
+    if (g_seam != nullptr) return g_seam->SaveFileName(filter, defaultSuffix);
+    QFileDialog dialog(parent);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setNameFilter(filter);
+    dialog.setDefaultSuffix(defaultSuffix);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    return dialog.selectedFiles().constFirst();
+}
+
+}  // namespace ui

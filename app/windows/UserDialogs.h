@@ -1,0 +1,40 @@
+#pragma once
+// Every modal question the program asks the user goes through here: message
+// boxes and the save-file dialog. Tests install a seam that records what was
+// asked and gives the next answer, so no test ever waits on a dialog.
+#include <QString>
+#include <string>
+
+class QWidget;
+
+namespace ui {
+
+enum class BoxKind { Information, Warning, Error };
+
+// What a test puts in place of the real dialogs.
+class DialogSeam {
+public:
+    virtual ~DialogSeam() = default;
+    // A box with an OK button.
+    virtual void Message(BoxKind kind, const std::string& text) = 0;
+    // A box with Yes and No; true for Yes.
+    virtual bool AskYesNo(const std::string& text) = 0;
+    // The save-file dialog; an empty result means the user cancelled.
+    virtual QString SaveFileName(const QString& filter, const QString& defaultSuffix) = 0;
+};
+
+// Installs `seam` (nullptr puts the real dialogs back).
+void SetDialogSeam(DialogSeam* seam);
+
+// A modal box with OK showing `text` (Windows-1252; CR breaks the line).
+void ShowMessage(QWidget* parent, const std::string& text, BoxKind kind = BoxKind::Information);
+
+// A modal warning box with Yes and No; true for Yes.
+bool AskYesNo(QWidget* parent, const std::string& text);
+
+// A modal save-file dialog offering `filter`, adding `defaultSuffix` to a
+// name without one; it asks nothing before an existing file is replaced.
+// Returns the chosen path, or an empty text when the user cancelled.
+QString AskSaveFileName(QWidget* parent, const QString& filter, const QString& defaultSuffix);
+
+}  // namespace ui
