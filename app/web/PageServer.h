@@ -1,0 +1,75 @@
+#pragma once
+// The call-log page server: TCP port 8079 on every local IPv4 address.
+//
+// Every client that connects is sent the current page at once (an HTTP/1.0
+// header block, then the page lines each with CR LF; nothing while no page
+// has been built), its request line is read, and the connection is closed;
+// nothing the client sends is answered otherwise. Connections are served by
+// one event loop on a thread of its own, never on the caller's thread.
+//
+// Start, Stop, IsActive and Port belong to one thread (the user-interface
+// thread); SetPage may be called from any thread.
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <future>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/web/PageConnection.h"
+#include "app/web/PageStore.h"
+
+class ServerLoop;
+
+class PageServer {
+public:
+    struct Options {
+        std::uint16_t port = 8079;  // 0: any free port, see Port()
+        int backlog = 15;
+        std::chrono::milliseconds stopTimeout{5000};
+        ConnectionLimits limits;
+        // Runs on the loop's thread after it has closed everything, before the
+        // stop counts as done. Lets tests make a stop overrun its time.
+        std::function<void()> afterLoop;
+    };
+
+    PageServer();
+    explicit PageServer(Options options);
+    ~PageServer();
+    PageServer(const PageServer&) = delete;
+    PageServer& operator=(const PageServer&) = delete;
+
+    // Starts listening; does nothing when already listening. Throws UserError
+    // "Could not bind socket. Address and port are already in use." when the
+    // port is taken, and the server stays stopped.
+    void Start();
+
+    // Closes the listener and every open connection and waits for the loop's
+    // thread. The server counts as stopped afterwards in any case; when the
+    // thread has not finished within the stop timeout this throws UserError
+    // "Terminate Thread Timeout" (a later Start or the destructor waits for it).
+    void Stop();
+
+    bool IsActive() const { return active_; }
+
+    // The port listened on while active, else 0.
+    std::uint16_t Port() const { return active_ ? port_ : 0; }
+
+    // Replaces the page whole with these lines (Windows-1252 bytes, no line
+    // ends). Connections accepted before keep the page they were sent.
+    void SetPage(const std::vector<std::string>& lines);
+
+private:
+    void JoinFinishedThread();
+
+    Options options_;
+    PageStore page_;
+    std::shared_ptr<ServerLoop> loop_;
+    std::thread thread_;
+    std::future<void> finished_;
+    std::uint16_t port_ = 0;
+    bool active_ = false;
+};
