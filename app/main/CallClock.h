@@ -1,0 +1,20 @@
+#pragma once
+#include <cstdint>
+#include <string>
+
+// One moment as the call handlers use it: the texts a row shows, and a count
+// of milliseconds with the date in it, so that the length of a call that
+// spans midnight (or a change of summer time) comes out right.
+struct CallMoment {
+    std::string date;  // the system's short date format, Windows-1252
+    std::string time;  // the system's long time format without its time zone
+    std::int64_t milliseconds = 0;  // since 1970-01-01 00:00 UTC
+};
+
+// The source of the current moment: the system clock in the program, a clock
+// that the test moves in tests.
+class CallClock {
+public:
+    virtual ~CallClock() = default;
+    virtual CallMoment Now() = 0;
+};

@@ -1,0 +1,148 @@
+#pragma once
+// A CallHandler over real tables, with a clock the test moves and a window
+// and line side that write what they are asked to do into one journal.
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/calllog/CallLogTable.h"
+#include "app/lineside/LineSide.h"
+#include "app/main/CallClock.h"
+#include "app/main/CallHandler.h"
+#include "app/main/CallHandlerEffects.h"
+#include "app/main/LiveCallGrid.h"
+#include "app/main/Settings.h"
+#include "app/main/UserError.h"
+#include "app/phonebook/PhoneBookTable.h"
+#include "tests/support/Files.h"
+
+namespace calltest {
+
+// Days of March 2024 and times of day; the texts look like a row under the
+// C locale.
+class FakeClock final : public CallClock {
+public:
+    void Set(int day, int hours, int minutes, int seconds) {
+        milliseconds_ = ((static_cast<std::int64_t>(day) * 24 + hours) * 60 + minutes) * 60000 +
+                        static_cast<std::int64_t>(seconds) * 1000;
+    }
+    void Advance(std::int64_t seconds) { milliseconds_ += seconds * 1000; }
+
+    CallMoment Now() override {
+        const std::int64_t s = milliseconds_ / 1000;
+        char date[32];
+        char time[32];
+        std::snprintf(date, sizeof date, "%d Mar 2024", static_cast<int>(s / 86400));
+        std::snprintf(time, sizeof time, "%02d:%02d:%02d", static_cast<int>(s / 3600 % 24),
+                      static_cast<int>(s / 60 % 60), static_cast<int>(s % 60));
+        return {date, time, milliseconds_};
+    }
+
+private:
+    std::int64_t milliseconds_ = 0;
+};
+
+using Journal = std::vector<std::string>;
+
+class RecordingLineSide final : public LineSide {
+public:
+    explicit RecordingLineSide(Journal& journal) : journal_(journal) {}
+
+    void SetMasterMuteValue(bool mute) override {
+        journal_.push_back(mute ? "mute" : "unmute");
+        if (mixerFails) throw UserError("SetMasterMuteValue failure, multimedia system error #-2");
+    }
+    void WriteParallelData(std::uint8_t value) override {
+        char text[16];
+        std::snprintf(text, sizeof text, "port %02X", value);
+        journal_.push_back(text);
+    }
+
+    bool mixerFails = false;
+
+private:
+    Journal& journal_;
+};
+
+class RecordingWindow final : public CallHandlerEffects {
+public:
+    RecordingWindow(Journal& journal, CallLogTable& log, std::string logPath)
+        : journal_(journal), log_(log), logPath_(std::move(logPath)) {}
+
+    void WakeMonitor() override { journal_.push_back("wake"); }
+    void SetApplicationTitle(const std::string& text) override { journal_.push_back("title " + text); }
+    void ShowHookPicture(bool offHook) override {
+        journal_.push_back(offHook ? "picture off" : "picture on");
+        if (pictureFails) throw UserError("picture missing");
+    }
+    void SetLedBusy(bool busy) override { journal_.push_back(busy ? "led busy" : "led free"); }
+    void RebuildPage() override {
+        journal_.push_back("page");
+        if (pageFails) throw UserError("page server failed");
+    }
+    void SaveCallLog() override {
+        journal_.push_back("save");
+        static_cast<void>(log_.SaveCallLog(logPath_));
+    }
+    void ShowPopup(const std::string& caption, const std::string& name, const std::string& number,
+                   const std::string& company) override {
+        journal_.push_back("popup " + caption + "|" + name + "|" + number + "|" + company);
+    }
+    void ShowAddEntry(const std::string& number) override { journal_.push_back("add entry " + number); }
+    void ShowMessage(const std::string& text) override { journal_.push_back("message " + text); }
+    void EnableAddSelected() override { journal_.push_back("enable add"); }
+    void SetSelectedRowText(const std::string& text) override { journal_.push_back("label " + text); }
+    void ReportError(const std::string& text) override { journal_.push_back("error " + text); }
+
+    bool pictureFails = false;
+    bool pageFails = false;
+
+private:
+    Journal& journal_;
+    CallLogTable& log_;
+    std::string logPath_;
+};
+
+// Everything one handler needs, as the program sets it up: a new call log
+// with its titles, a phone book, the default settings of a new settings
+// file, and 10:00:00 on 1 March.
+struct CallFixture {
+    CallFixture() {
+        log.ApplyTitles();
+        live.SetHeaders();
+        settings.Port = 1;
+        settings.HttpRefreshEnabled = true;
+        settings.HttpRefreshTime = 5;
+        settings.PrefixNumber = "18866";
+        clock.Set(1, 10, 0, 0);
+    }
+
+    // Phone-book entries {name, number, company}, in table order from row 1.
+    void Book(std::initializer_list<std::vector<std::string>> entries) {
+        std::size_t row = 1;
+        for (const auto& entry : entries) {
+            if (row > 1) phoneBook.InsertEntry(row);
+            phoneBook.SetCell(PHONE_BOOK_NAME, row, entry[0]);
+            phoneBook.SetCell(PHONE_BOOK_NUMBER, row, entry[1]);
+            phoneBook.SetCell(PHONE_BOOK_COMPANY, row, entry[2]);
+            ++row;
+        }
+    }
+
+    std::string CallsLog() const { return testsupport::ReadFile(folder.File(kCallLogFileName)); }
+
+    testsupport::TempFolder folder;
+    Journal journal;
+    TSettings settings;
+    LiveCallGrid live;
+    CallLogTable log;
+    PhoneBookTable phoneBook;
+    FakeClock clock;
+    RecordingLineSide lineSide{journal};
+    RecordingWindow window{journal, log, folder.File(kCallLogFileName)};
+    CallHandler handler{settings, live, log, phoneBook, lineSide, clock, window};
+};
+
+}  // namespace calltest
