@@ -1,0 +1,91 @@
+#include "app/main/MainFormLogic.h"
+
+#include <exception>
+
+#include "app/main/UserError.h"
+
+namespace {
+
+constexpr const char* kPortChangedFirst = "Comport Changed\rPlease restart the program";
+constexpr const char* kPortChangedOther = "Comport Changed!\rPlease restart the program";
+
+}  // namespace
+
+MainFormLogic::MainFormLogic(MainFormHost& host, std::string programFolder)
+    : host_(host), programFolder_(std::move(programFolder)), iniFile_(programFolder_ + kSettingsFileName) {}
+
+void MainFormLogic::FormCreate() {
+    try {
+        CreateSettingsFileIfMissing(iniFile_);
+    } catch (const UserError& e) {
+        // Reading a file that is not there gives the defaults of a new file,
+        // so the program runs as on a first start, only without saving.
+        host_.ShowMessage(e.what());
+    }
+    settings_ = ReadSettings(iniFile_);
+    host_.MarkPortItem(settings_.Port >= 1 && settings_.Port <= 4 ? settings_.Port : 0);
+    const std::int16_t result = host_.ConnectControl("COM" + std::to_string(settings_.Port));
+    host_.SetConnectionText(result == 0 ? kUnitFoundText : kUnitNotFoundText);
+    host_.SetGridHeaders();
+    host_.Maximise();
+}
+
+void MainFormLogic::ChoosePort(int port) {
+    if (settings_.Port != port) host_.ShowMessage(port == 1 ? kPortChangedFirst : kPortChangedOther);
+    settings_.Port = port;
+}
+
+void MainFormLogic::ControlStatusChanged(std::int16_t status) {
+    if (status == kControlFailedStatus) host_.SetConnectionText(kUnitNotFoundText);
+}
+
+MainFormLogic::SaveResult MainFormLogic::SaveEverything() {
+    SaveResult result;
+    auto attempt = [](std::vector<std::string>& failures, auto&& save) {
+        try {
+            save();
+        } catch (const std::exception& e) {
+            failures.emplace_back(e.what());
+        }
+    };
+    attempt(result.settings, [&] { WriteSettings(iniFile_, settings_); });
+    attempt(result.tables, [&] { host_.SaveCallLog(); });
+    attempt(result.tables, [&] { host_.SavePhoneBook(); });
+    return result;
+}
+
+MainFormLogic::CloseOutcome MainFormLogic::FormCloseQuery() {
+    const SaveResult saved = SaveEverything();
+    for (const std::string& text : saved.settings) host_.ShowMessage(text);
+    for (const std::string& text : saved.tables) host_.ShowMessage(text);
+    if (!saved.tables.empty()) {
+        if (!saveFailureReported_) {
+            // Calls or entries exist only in memory now: keep the window for
+            // this request, so the user can make room and try again.
+            saveFailureReported_ = true;
+            return CloseOutcome::StayOpen;
+        }
+        // Told once already: the program can always be ended.
+        host_.DisconnectControl();
+        return CloseOutcome::Close;
+    }
+    saveFailureReported_ = false;
+    if (!settings_.AllowCloseX || closeRequested_) {
+        host_.DisconnectControl();
+        return CloseOutcome::Close;
+    }
+    host_.MinimiseToTaskbar();
+    return CloseOutcome::Minimise;
+}
+
+std::vector<std::string> MainFormLogic::CloseForShutdown() {
+    closeRequested_ = true;
+    SaveResult saved = SaveEverything();
+    try {
+        host_.DisconnectControl();
+    } catch (const std::exception&) {
+        // Ending anyway: the port is closed with the process.
+    }
+    saved.settings.insert(saved.settings.end(), saved.tables.begin(), saved.tables.end());
+    return saved.settings;
+}
