@@ -64,8 +64,12 @@ bool BuildLineAttributes(const LineSettings& settings, termios& attributes) {
         return false;
     }
     // Raw bytes both ways: no translation, no echo, no signal characters.
-    t.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR |
-                                         ICRNL | IXON | IXOFF | IXANY | INPCK);
+    t.c_iflag &= ~static_cast<tcflag_t>(BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON |
+                                         IXOFF | IXANY | INPCK);
+    // A break is a line event, not data: without IGNBRK the driver would put
+    // a 0x00 into the input, which inside a frame counts as a data byte.
+    // The break counter (TIOCGICOUNT) still sees it.
+    t.c_iflag |= IGNBRK;
     t.c_oflag &= ~static_cast<tcflag_t>(OPOST);
     t.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
     t.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | PARODD | CMSPAR | CSTOPB | CRTSCTS);

@@ -160,6 +160,7 @@ TEST_F(SerialPortPty, OpenSetsTheLineAndCloseRestoresThePort) {
     EXPECT_EQ(during.c_lflag & (ICANON | ECHO | ISIG), 0u);
     EXPECT_EQ(during.c_oflag & OPOST, 0u);
     EXPECT_EQ(during.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
+    EXPECT_NE(during.c_iflag & IGNBRK, 0u);  // a break must not arrive as a 0x00 data byte
     if (::geteuid() != 0) {  // the superuser may open an exclusive tty anyway
         EXPECT_LT(::open(pty.SlavePath().c_str(), O_RDWR | O_NOCTTY), 0);
         EXPECT_EQ(errno, EBUSY);

@@ -72,7 +72,7 @@ LineSettings LinkSettings() {
 TEST(BuildLineAttributes, LinkLineIsRaw8N1At4800) {
     termios t{};
     // Start from a cooked terminal, as a port may be left by another program.
-    t.c_iflag = ICRNL | IXON | ISTRIP;
+    t.c_iflag = ICRNL | IXON | ISTRIP | BRKINT | PARMRK;
     t.c_oflag = OPOST | ONLCR;
     t.c_lflag = ICANON | ECHO | ISIG | IEXTEN;
     t.c_cflag = CS7 | PARENB | CSTOPB | CRTSCTS;
@@ -82,7 +82,8 @@ TEST(BuildLineAttributes, LinkLineIsRaw8N1At4800) {
     EXPECT_EQ(t.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
     EXPECT_EQ(t.c_cflag & (PARENB | CSTOPB | CRTSCTS), 0u);
     EXPECT_EQ(t.c_cflag & (CREAD | CLOCAL), static_cast<tcflag_t>(CREAD | CLOCAL));
-    EXPECT_EQ(t.c_iflag & (ICRNL | IXON | ISTRIP | INPCK), 0u);
+    EXPECT_EQ(t.c_iflag & (ICRNL | IXON | ISTRIP | INPCK | BRKINT | PARMRK), 0u);
+    EXPECT_NE(t.c_iflag & IGNBRK, 0u);  // a break is no data byte
     EXPECT_EQ(t.c_oflag & OPOST, 0u);
     EXPECT_EQ(t.c_lflag & (ICANON | ECHO | ISIG | IEXTEN), 0u);
     EXPECT_EQ(t.c_cc[VMIN], 1);
@@ -145,7 +146,7 @@ TEST(LineAttributesTaken, SeesWhatTheDriverChanged) {
     termios wanted{};
     ASSERT_TRUE(BuildLineAttributes(LinkSettings(), wanted));
     termios same = wanted;
-    same.c_iflag |= IGNBRK;  // not one of the line's settings
+    same.c_iflag |= IXANY;  // not one of the line's settings
     EXPECT_TRUE(LineAttributesTaken(wanted, same));
     termios slower = wanted;
     cfsetspeed(&slower, B2400);
