@@ -1,0 +1,220 @@
+// What the handlers ask of the window and the line side, in which order, and
+// what happens when one of those fails.
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include "tests/callhandling/CallFixture.h"
+
+namespace calltest {
+namespace {
+
+void Off(CallFixture& f) { f.handler.Tavi1EventChanged(kEventOffHook); }
+void On(CallFixture& f) { f.handler.Tavi1EventChanged(kEventOnHook); }
+
+TEST(HookEffects, OrderAndSettings) {
+    const struct {
+        bool mute;
+        bool port;
+        Journal offHook;
+        Journal onHook;
+    } cases[] = {
+        {false, false, {"picture off", "led busy"}, {"picture on", "led free", "page", "save"}},
+        {true, false, {"mute", "picture off", "led busy"}, {"picture on", "led free", "unmute", "page", "save"}},
+        {false, true, {"port FF", "picture off", "led busy"}, {"picture on", "led free", "port 00", "page", "save"}},
+        {true, true,
+         {"mute", "port FF", "picture off", "led busy"},
+         {"picture on", "led free", "port 00", "unmute", "page", "save"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "MuteSound " << c.mute << ", SwitchPar " << c.port);
+        CallFixture f;
+        f.settings.MuteSound = c.mute;
+        f.settings.SwitchPar = c.port;
+        Off(f);
+        EXPECT_EQ(f.journal, c.offHook);
+        f.journal.clear();
+        On(f);
+        EXPECT_EQ(f.journal, c.onHook);
+    }
+}
+
+TEST(HookEffects, EachSettingIsReadWhenItsEventComes) {
+    CallFixture f;
+    f.settings.SwitchPar = true;
+    f.settings.MuteSound = true;
+    Off(f);
+    // Switched off in General setup while the handset is lifted: the lines
+    // stay high and the volume muted.
+    f.settings.SwitchPar = false;
+    f.settings.MuteSound = false;
+    f.journal.clear();
+    On(f);
+    EXPECT_EQ(f.journal, (Journal{"picture on", "led free", "page", "save"}));
+}
+
+TEST(HookEffects, OffHookNotesTheMomentEachTime) {
+    CallFixture f;
+    EXPECT_FALSE(f.handler.OffHookMoment());
+    Off(f);
+    const auto first = f.handler.OffHookMoment();
+    f.clock.Advance(7);
+    Off(f);
+    ASSERT_TRUE(first && f.handler.OffHookMoment());
+    EXPECT_EQ(*f.handler.OffHookMoment() - *first, 7000);
+}
+
+// A call with every step, for the failure cases below.
+void FullCall(CallFixture& f) {
+    f.handler.Tavi1PhoneNumberChanged("0123456");
+    f.clock.Advance(2);
+    Off(f);
+    f.handler.Tavi1DialedChar("0");
+    f.handler.Tavi1DialedChar("7");
+    f.clock.Advance(30);
+    On(f);
+}
+
+TEST(SideEffectFailures, AreReportedAndTheCallIsStillRecorded) {
+    const std::string mixer = "error SetMasterMuteValue failure, multimedia system error #-2";
+    const struct {
+        const char* name;
+        bool picture;
+        bool mixerFails;
+        bool page;
+        Journal offHook;
+        Journal onHook;
+    } cases[] = {
+        {"picture", true, false, false,
+         {"mute", "picture off", "led busy", "error picture missing"},
+         {"picture on", "led free", "unmute", "page", "save", "error picture missing"}},
+        {"mixer, on every hook event", false, true, false,
+         {"mute", "picture off", "led busy", mixer},
+         {"picture on", "led free", "unmute", "page", "save", mixer}},
+        {"page", false, false, true,
+         {"mute", "picture off", "led busy"},
+         {"picture on", "led free", "unmute", "page", "save", "error page server failed"}},
+        {"all three, each reported", true, true, true,
+         {"mute", "picture off", "led busy", mixer, "error picture missing"},
+         {"picture on", "led free", "unmute", "page", "save", "error picture missing", mixer,
+          "error page server failed"}},
+    };
+
+    CallFixture good;
+    good.settings.MuteSound = true;
+    FullCall(good);
+
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CallFixture f;
+        f.settings.MuteSound = true;
+        f.window.pictureFails = c.picture;
+        f.lineSide.mixerFails = c.mixerFails;
+        f.window.pageFails = c.page;
+        FullCall(f);
+        // Duration, naming and the saved file are those of a call without
+        // failures.
+        EXPECT_EQ(f.live.Rows(), good.live.Rows());
+        EXPECT_EQ(f.CallsLog(), good.CallsLog());
+        EXPECT_FALSE(f.handler.CallRowOpen());
+
+        f.journal.clear();
+        Off(f);
+        EXPECT_EQ(f.journal, c.offHook);
+        f.journal.clear();
+        On(f);
+        EXPECT_EQ(f.journal, c.onHook);
+    }
+}
+
+TEST(SideEffectFailures, APageFailureNeverStopsTheIncomingCall) {
+    CallFixture f;
+    f.settings.Popup = true;
+    f.window.pageFails = true;
+    f.handler.Tavi1PhoneNumberChanged("555");
+    EXPECT_EQ(f.journal, (Journal{"wake", "title 555", "page", "save", "error page server failed",
+                                  "popup 555|Unknown Caller|555|Unknown Company"}));
+    EXPECT_NE(f.CallsLog().find("\tIN\t555\t"), std::string::npos);
+}
+
+TEST(SideEffectFailures, AFailedSaveEndsTheHandlerAfterTheReports) {
+    CallFixture f;
+    f.settings.Popup = true;
+    f.window.pageFails = true;
+    // A folder where calls.log should be: the save cannot replace it.
+    ASSERT_EQ(::mkdir(f.folder.File(kCallLogFileName).c_str(), 0700), 0);
+    EXPECT_THROW(f.handler.Tavi1PhoneNumberChanged("555"), UserError);
+    EXPECT_EQ(f.journal, (Journal{"wake", "title 555", "page", "save", "error page server failed"}));
+    // The rows are in the tables; the next save writes them.
+    EXPECT_EQ(f.live.Cell(LIVE_NUMBER, 1), "555");
+    EXPECT_EQ(f.log.Cell(CALL_LOG_NUMBER, 1), "555");
+    EXPECT_TRUE(f.handler.CallRowOpen());
+
+    f.journal.clear();
+    EXPECT_THROW(f.handler.Tavi1DialedChar("1"), UserError);
+    EXPECT_THROW(On(f), UserError);
+    EXPECT_EQ(f.journal, (Journal{"save", "picture on", "led free", "page", "save", "error page server failed"}));
+}
+
+TEST(IncomingCall, TitleAndPopup) {
+    const struct {
+        const char* number;
+        bool popup;
+        Journal journal;
+    } cases[] = {
+        {"0123456", true, {"wake", "title Jane Doe", "page", "save", "popup Jane Doe|Jane Doe|0123456|"}},
+        {"90123456", false, {"wake", "title Jane Doe", "page", "save"}},
+        {"555", true, {"wake", "title 555", "page", "save", "popup 555|Unknown Caller|555|Unknown Company"}},
+        {"Number Withheld", true,
+         {"wake", "title Number Withheld", "page", "save",
+          "popup Number Withheld|Unknown Caller|Number Withheld|Unknown Company"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.number);
+        CallFixture f;
+        f.Book({{"Jane Doe", "0123456", ""}});
+        f.settings.Popup = c.popup;
+        f.handler.Tavi1PhoneNumberChanged(c.number);
+        EXPECT_EQ(f.journal, c.journal);
+    }
+}
+
+TEST(IncomingCall, TheFirstExactEntryNamesTheCaller) {
+    CallFixture f;
+    f.Book({{"Spaced", "01 23", "A"}, {"First", "0123", "B"}, {"Second", "0123", "C"}, {"Longer", "01234", "D"}});
+    f.handler.Tavi1PhoneNumberChanged("0123");
+    EXPECT_EQ(f.live.Cell(LIVE_NAME, 1), "First");
+    EXPECT_EQ(f.live.Cell(LIVE_COMPANY, 1), "B");
+}
+
+TEST(IncomingCall, PhoneBookTextsReachTheCellsWithoutControlCharacters) {
+    CallFixture f;
+    f.Book({{"Tab\tName", "1", "Co\x7f"}});
+    f.settings.Popup = true;
+    f.handler.Tavi1PhoneNumberChanged("1");
+    EXPECT_EQ(f.live.Cell(LIVE_NAME, 1), "Tab Name");
+    EXPECT_EQ(f.log.Cell(CALL_LOG_COMPANY, 1), "Co ");
+    EXPECT_EQ(f.journal.back(), "popup Tab Name|Tab Name|1|Co ");
+}
+
+TEST(DialledCharacters, PageIsNotRebuiltAndNothingElseIsShown) {
+    CallFixture f;
+    f.handler.Tavi1DialedChar("0");
+    f.handler.Tavi1DialedChar("@");
+    f.handler.Tavi1DialedChar("1");
+    EXPECT_EQ(f.journal, (Journal{"save", "save", "save"}));
+    EXPECT_EQ(f.handler.DialedNumber(), "01");
+    EXPECT_TRUE(f.handler.CallRowOpen());
+}
+
+TEST(DialledCharacters, AnAtSignAloneOpensNoCallAndSavesNothing) {
+    CallFixture f;
+    f.handler.Tavi1DialedChar("@");
+    EXPECT_TRUE(f.journal.empty());
+    EXPECT_EQ(f.live.RowCount(), 2u);
+    EXPECT_FALSE(f.handler.CallRowOpen());
+}
+
+}  // namespace
+}  // namespace calltest
