@@ -109,8 +109,9 @@ struct SerialPortCore : std::enable_shared_from_this<SerialPortCore> {
     std::int32_t startPending = 0;
     void ThreadStarted(std::int32_t bit);
 
-    // The write queue: the writer creates the store and the request signal;
-    // every change of the links and the store happens under queueLock.
+    // The write queue: the writer creates the store, and the request signal
+    // on its first start (later opens use it again); every change of the
+    // links and the store happens under queueLock.
     std::mutex queueLock;
     WriteRequestStore store;
     WriteRequest* head = nullptr;

@@ -51,13 +51,21 @@ bool Writer::Start() {
         core_.Fatal(PortThread::Writer, "HeapCreate (write request heap)");
         return false;
     }
-    requests_ = platform_.CreateSignal();
-    if (requests_ < 0) {
-        DropQueue();
-        core_.Fatal(PortThread::Writer, "CreateEvent(write request event)");
-        return false;
+    // The request signal is made once and kept for later opens: it outlives
+    // this thread (see ~SerialPortCore), so a new one each time would leave
+    // the old one open. One raised for the last session is simply cleared.
+    requests_ = core_.requestSignal.load();
+    if (requests_ >= 0) {
+        platform_.ClearSignal(requests_);
+    } else {
+        requests_ = platform_.CreateSignal();
+        if (requests_ < 0) {
+            DropQueue();
+            core_.Fatal(PortThread::Writer, "CreateEvent(write request event)");
+            return false;
+        }
+        core_.requestSignal = requests_;
     }
-    core_.requestSignal = requests_;
     {
         std::lock_guard<std::mutex> lock(core_.queueLock);
         WriteRequest* head = core_.store.Take();

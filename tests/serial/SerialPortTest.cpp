@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
@@ -294,6 +295,29 @@ TEST_F(SerialPortPty, ReopenAfterCloseWaitsForTheNewThreads) {
     EXPECT_EQ(port.QueueWrite(Bytes(text), 5), 1);
     EXPECT_EQ(pty.Receive(5, 2000), "again");
     EXPECT_EQ(port.ClosePort(), 0);
+    EXPECT_TRUE(owner.Errors().empty());
+}
+
+int OpenDescriptors() {
+    int count = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        ++count;
+    }
+    return count;
+}
+
+TEST_F(SerialPortPty, ReopeningTheSamePortKeepsNoDescriptorBehind) {
+    OpenOrFail();
+    ASSERT_EQ(port.ClosePort(), 0);
+    ASSERT_TRUE(platform.WaitThreadsEnded(2, 2000));
+    const int settled = OpenDescriptors();
+    constexpr int kCycles = 20;
+    for (int i = 0; i < kCycles; ++i) {
+        OpenOrFail();
+        ASSERT_EQ(port.ClosePort(), 0);
+    }
+    ASSERT_TRUE(platform.WaitThreadsEnded(2 * (kCycles + 1), 2000));
+    EXPECT_EQ(OpenDescriptors(), settled);
     EXPECT_TRUE(owner.Errors().empty());
 }
 
