@@ -9,7 +9,7 @@
 #include <X11/extensions/dpms.h>
 
 void WakeMonitor() {
-    if (qGuiApp == nullptr) return;
+    if (qGuiApp == nullptr || QGuiApplication::platformName() != u"xcb") return;
     const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     if (x11 == nullptr) return;
     Display* const display = x11->display();
