@@ -44,6 +44,8 @@ int SerialPlatform::Flush(int fd, int queues) { return ::tcflush(fd, queues); }
 
 int SerialPlatform::TakeExclusive(int fd) { return ::ioctl(fd, TIOCEXCL); }
 
+int SerialPlatform::GiveUpExclusive(int fd) { return ::ioctl(fd, TIOCNXCL); }
+
 int SerialPlatform::RaiseModemLines(int fd, int lines) { return ::ioctl(fd, TIOCMBIS, &lines); }
 
 int SerialPlatform::DropModemLines(int fd, int lines) { return ::ioctl(fd, TIOCMBIC, &lines); }

@@ -59,6 +59,7 @@ public:
     virtual int SetAttributes(int fd, const termios* attributes);  // TCSANOW
     virtual int Flush(int fd, int queues);                         // tcflush
     virtual int TakeExclusive(int fd);                             // TIOCEXCL
+    virtual int GiveUpExclusive(int fd);                           // TIOCNXCL
     virtual int RaiseModemLines(int fd, int lines);                // TIOCMBIS
     virtual int DropModemLines(int fd, int lines);                 // TIOCMBIC
     virtual int GetModemLines(int fd, int* lines);                 // TIOCMGET

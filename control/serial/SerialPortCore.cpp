@@ -31,7 +31,7 @@ SerialPortCore::~SerialPortCore() {
     // Whatever is still open here belongs to a close that could not wait for
     // its threads, or to a port destroyed without ClosePort.
     if (fd >= 0) {
-        platform.Close(fd);
+        CloseDevice();
     }
     if (stopSignal >= 0) {
         platform.Close(stopSignal);
@@ -259,6 +259,16 @@ void SerialPortCore::Fatal(PortThread who, const char* text) {
     // thread, which now ends.
 }
 
+// The exclusive-use flag outlives the descriptor on a terminal that stays
+// open elsewhere (a pseudo-terminal's master, a device another process
+// holds), so it is given up before the close; otherwise every later open by
+// an ordinary user would fail with EBUSY.
+void SerialPortCore::CloseDevice() {
+    platform.GiveUpExclusive(fd);  // a device without the flag says ENOTTY: nothing to do
+    platform.Close(fd);
+    fd = -1;
+}
+
 void SerialPortCore::CloseSequence(PortThread who) {
     stopping = true;
     platform.RaiseSignal(stopSignal);  // if this fails, the wait below runs out
@@ -291,8 +301,7 @@ void SerialPortCore::CloseSequence(PortThread who) {
         Report("PurgeComm");
     }
     if (ended) {
-        platform.Close(fd);
-        fd = -1;
+        CloseDevice();
     }
     {
         std::lock_guard<std::mutex> lock(lifeMutex);

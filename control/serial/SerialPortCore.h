@@ -121,6 +121,7 @@ struct SerialPortCore : std::enable_shared_from_this<SerialPortCore> {
 private:
     bool BeginClose();
     void CloseSequence(PortThread who);
+    void CloseDevice();
     void WaitForCloseElsewhere();
     template <typename Call>
     void CallOwner(Call call);

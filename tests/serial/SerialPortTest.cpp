@@ -6,6 +6,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstring>
@@ -19,6 +21,7 @@
 #include "PtyPair.h"
 #include "RecordingPortHandler.h"
 #include "control/serial/SerialPort.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/Files.h"
 
 namespace {
@@ -319,6 +322,27 @@ TEST_F(SerialPortPty, ReopeningTheSamePortKeepsNoDescriptorBehind) {
     ASSERT_TRUE(platform.WaitThreadsEnded(2 * (kCycles + 1), 2000));
     EXPECT_EQ(OpenDescriptors(), settled);
     EXPECT_TRUE(owner.Errors().empty());
+}
+
+// The superuser ignores the exclusive-use flag, so the probe drops to the
+// user nobody before it opens the pseudo-terminal, closes it and opens it
+// again, as a host's Disconnect and Connect do.
+TEST(SerialPortExclusiveUse, OrdinaryUserOpensThePortAgainAfterClosingIt) {
+    PtyPair pty;
+    ASSERT_TRUE(pty.ok());
+    ASSERT_EQ(::chmod(pty.SlavePath().c_str(), 0666), 0);
+    testsupport::TempFolder dir;
+    testsupport::ChildProcess probe(BR_EXCLUSIVE_USE_PROBE, {pty.SlavePath()}, dir.Path() + "probe.err");
+    EXPECT_EQ(probe.ReadAllOutput(),
+              "running as an ordinary user\n"
+              "open: ok\n"
+              "another open while open: busy\n"
+              "close: 0\n"
+              "another open after close: ok\n"
+              "open again: ok\n"
+              "close: 0\n"
+              "reports: none\n");
+    EXPECT_EQ(probe.Wait(), 0) << probe.Stderr();
 }
 
 TEST(SerialPortActivePlatform, OwnerOnlyConstructorUsesTheActivePlatform) {
