@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 
@@ -89,6 +90,18 @@ std::string LoopbackClient::ReadFor(std::chrono::milliseconds time) {
     char buffer[16384];
     while (WaitReadable(socket_.Get(), deadline)) {
         const ssize_t n = ::recv(socket_.Get(), buffer, sizeof buffer, MSG_DONTWAIT);
+        if (n <= 0) break;
+        bytes.append(buffer, static_cast<std::size_t>(n));
+    }
+    return bytes;
+}
+
+std::string LoopbackClient::ReadBytes(std::size_t count, std::chrono::milliseconds timeout) {
+    std::string bytes;
+    const auto deadline = Clock::now() + timeout;
+    char buffer[16384];
+    while (bytes.size() < count && WaitReadable(socket_.Get(), deadline)) {
+        const ssize_t n = ::recv(socket_.Get(), buffer, std::min(sizeof buffer, count - bytes.size()), MSG_DONTWAIT);
         if (n <= 0) break;
         bytes.append(buffer, static_cast<std::size_t>(n));
     }

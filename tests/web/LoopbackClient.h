@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,16 @@ using namespace std::chrono_literals;
 
 // How a read up to the end of the connection ended.
 enum class End { Closed, Reset, TimedOut };
+
+inline const char* ToString(End end) {
+    switch (end) {
+        case End::Closed: return "closed";
+        case End::Reset: return "reset";
+        case End::TimedOut: return "timed out";
+    }
+    return "?";
+}
+inline std::ostream& operator<<(std::ostream& out, End end) { return out << ToString(end); }
 
 struct Received {
     std::string bytes;
@@ -35,6 +46,8 @@ public:
     Received ReadToEnd(std::chrono::milliseconds timeout = 10s);
     // What arrives within the time, without waiting for the end.
     std::string ReadFor(std::chrono::milliseconds time);
+    // Reads until count bytes have come (or the end, or the time is up).
+    std::string ReadBytes(std::size_t count, std::chrono::milliseconds timeout = 10s);
     // True when the server has closed the connection (the next read gives
     // end of stream or a reset) within the time; what came first is kept in
     // *before when given.
