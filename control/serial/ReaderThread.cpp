@@ -89,6 +89,9 @@ void Reader::Run() {
     ModemCheck(true);
     LineStatusCheck(true);
     core_.ThreadStarted(2);
+    if (!core_.WaitForWriteQueue()) {
+        return;
+    }
 
     for (;;) {
         pollfd fds[2] = {{stop_, POLLIN, 0}, {fd_, POLLIN, 0}};

@@ -43,8 +43,7 @@ SerialPort::~SerialPort() {
     if (core.openFlag.load() == 1) {
         // Destroyed without ClosePort: let the threads end; the last of them
         // closes the device.
-        core.stopping = true;
-        core.platform.RaiseSignal(core.stopSignal);
+        core.RaiseStop();
     }
     delete state_;
 }

@@ -259,6 +259,17 @@ void SerialPortCore::Fatal(PortThread who, const char* text) {
     // thread, which now ends.
 }
 
+void SerialPortCore::RaiseStop() {
+    {
+        // Set under the lock, so that a thread about to wait on lifeChanged
+        // sees it or is woken.
+        std::lock_guard<std::mutex> lock(lifeMutex);
+        stopping = true;
+    }
+    lifeChanged.notify_all();
+    platform.RaiseSignal(stopSignal);  // if this fails, a close's wait runs out
+}
+
 // The exclusive-use flag outlives the descriptor on a terminal that stays
 // open elsewhere (a pseudo-terminal's master, a device another process
 // holds), so it is given up before the close; otherwise every later open by
@@ -270,8 +281,7 @@ void SerialPortCore::CloseDevice() {
 }
 
 void SerialPortCore::CloseSequence(PortThread who) {
-    stopping = true;
-    platform.RaiseSignal(stopSignal);  // if this fails, the wait below runs out
+    RaiseStop();
     bool ended = false;
     {
         std::unique_lock<std::mutex> lock(lifeMutex);
@@ -321,6 +331,12 @@ void SerialPortCore::ThreadStarted(std::int32_t bit) {
     lifeChanged.notify_all();
 }
 
+bool SerialPortCore::WaitForWriteQueue() {
+    std::unique_lock<std::mutex> lock(lifeMutex);
+    lifeChanged.wait(lock, [this] { return (startPending & 1) == 0 || stopping.load(); });
+    return !stopping.load();
+}
+
 void SerialPortCore::ThreadEnded(PortThread who) {
     {
         std::lock_guard<std::mutex> lock(lifeMutex);
@@ -340,9 +356,14 @@ int SerialPortCore::Queue(std::int32_t kind, const std::uint8_t* data, std::int3
     WriteRequest* request = nullptr;
     {
         std::lock_guard<std::mutex> lock(queueLock);
-        if (head != nullptr) {
-            request = store.Take();
+        if (head == nullptr) {
+            // No queue: the port is not open, or is closing and its writer
+            // has dropped the queue already (a reply from a reader still
+            // inside OnPortData). The close discards pending output anyway,
+            // so the request is dropped quietly; nothing went wrong.
+            return 0;
         }
+        request = store.Take();
         if (request != nullptr) {
             request->kind = kind;
             request->length = length;
@@ -354,7 +375,7 @@ int SerialPortCore::Queue(std::int32_t kind, const std::uint8_t* data, std::int3
             tail->previous = request;
         }
     }
-    if (request == nullptr) {
+    if (request == nullptr) {  // the store is full
         Report("HeapAlloc (writer packet)");
         return 0;
     }

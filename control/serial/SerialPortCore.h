@@ -42,6 +42,8 @@ struct SerialPortCore : std::enable_shared_from_this<SerialPortCore> {
     // --- opening and closing -----------------------------------------------
     int Open(const char* deviceName);
     int Close();  // on the owner's thread: 0, or 48 when not open
+    // Raises the stop signal and wakes every thread waiting on lifeChanged.
+    void RaiseStop();
     // A fatal problem: report it, close the port (without waiting for the
     // calling thread) and let the calling thread end. The process goes on.
     void Fatal(PortThread who, const char* text);
@@ -108,10 +110,15 @@ struct SerialPortCore : std::enable_shared_from_this<SerialPortCore> {
     // (ThreadsPending itself is set only at construction).
     std::int32_t startPending = 0;
     void ThreadStarted(std::int32_t bit);
+    // The reader's wait for the writer's queue: the owner may answer what it
+    // is handed with a reply queued at once, so nothing is delivered before
+    // the queue exists. False when the port stops first.
+    bool WaitForWriteQueue();
 
     // The write queue: the writer creates the store, and the request signal
     // on its first start (later opens use it again); every change of the
-    // links and the store happens under queueLock.
+    // links and the store happens under queueLock. No queue (head null) means
+    // the port is not open, or is opening or closing.
     std::mutex queueLock;
     WriteRequestStore store;
     WriteRequest* head = nullptr;

@@ -262,12 +262,14 @@ bool FaultyPlatform::StartThread(std::function<void()> body) {
     if (Fails(Op::StartThread)) {
         return false;
     }
+    bool writer = false;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         ++threadsStarted_;
+        writer = threadsStarted_ % 2 == 0;  // each open starts the reader, then the writer
     }
-    return SerialPlatform::StartThread([this, body = std::move(body)]() mutable {
-        const int delay = threadStartDelayMs.load();
+    return SerialPlatform::StartThread([this, writer, body = std::move(body)]() mutable {
+        const int delay = threadStartDelayMs.load() + (writer ? writerStartDelayMs.load() : 0);
         if (delay > 0) {
             std::this_thread::sleep_for(std::chrono::milliseconds(delay));
         }

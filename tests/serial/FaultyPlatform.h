@@ -62,8 +62,10 @@ public:
     bool WaitUntilWriteHeld(int ms);
     void ReleaseWrites();
 
-    // Thread bodies start this late.
+    // Thread bodies start this late; the writer (the second thread of each
+    // open) by writerStartDelayMs more.
     std::atomic<int> threadStartDelayMs{0};
+    std::atomic<int> writerStartDelayMs{0};
     bool WaitThreadsEnded(int count, int ms);
     int ThreadsEnded();
 

@@ -9,9 +9,11 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -23,6 +25,7 @@
 #include "control/serial/SerialPort.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/Files.h"
+#include "tests/support/Terminal.h"
 
 namespace {
 
@@ -322,6 +325,70 @@ TEST_F(SerialPortPty, ReopeningTheSamePortKeepsNoDescriptorBehind) {
     ASSERT_TRUE(platform.WaitThreadsEnded(2 * (kCycles + 1), 2000));
     EXPECT_EQ(OpenDescriptors(), settled);
     EXPECT_TRUE(owner.Errors().empty());
+}
+
+// An owner that answers every chunk at once with a one-byte reply queued
+// from the reader thread, as the device link does.
+class ReplyingOwner : public RecordingPortHandler {
+public:
+    void OnPortData(const std::uint8_t* bytes, std::uint32_t count) override {
+        RecordingPortHandler::OnPortData(bytes, count);
+        if (beforeReply) {
+            beforeReply();
+        }
+        static const std::uint8_t kAck = 0x06;
+        results.push_back(port->QueueWrite(&kAck, 1));
+    }
+
+    SerialPort* port = nullptr;
+    std::function<void()> beforeReply;  // runs on the reader thread
+    std::vector<int> results;           // reader thread; read once it has ended
+};
+
+TEST(SerialPortReplies, InputWaitingAtOpenIsAnsweredOnceTheWriterRuns) {
+    PtyPair pty;
+    ASSERT_TRUE(pty.ok());
+    testsupport::MakeRaw(pty.Slave());  // no echo of what waits in it
+    FaultyPlatform platform;
+    platform.writerStartDelayMs = 100;
+    ReplyingOwner owner;
+    SerialPort port(&owner, platform);
+    owner.port = &port;
+    ConfigureLikeLink(port, pty.SlavePath());
+
+    pty.Send("\x1b\x77\x1b\x77");  // already there when the reader starts
+    ASSERT_GE(port.OpenPort(), 0);
+    ASSERT_TRUE(owner.WaitForData(4, 2000));
+    const std::size_t chunks = owner.Chunks().size();
+    EXPECT_EQ(pty.Receive(chunks, 2000), std::string(chunks, '\x06'));
+    EXPECT_EQ(port.ClosePort(), 0);
+    EXPECT_EQ(owner.results, std::vector<int>(chunks, 1));
+    EXPECT_TRUE(owner.Errors().empty()) << ::testing::PrintToString(owner.Errors());
+}
+
+TEST(SerialPortReplies, ReplyQueuedWhileThePortClosesIsDroppedQuietly) {
+    PtyPair pty;
+    ASSERT_TRUE(pty.ok());
+    FaultyPlatform platform;
+    ReplyingOwner owner;
+    SerialPort port(&owner, platform);
+    owner.port = &port;
+    ConfigureLikeLink(port, pty.SlavePath());
+    std::atomic<bool> inside{false};
+    // The first chunk's reply is queued only once the close has stopped the
+    // writer, which drops its queue as it ends.
+    owner.beforeReply = [&] {
+        if (!inside.exchange(true)) {
+            platform.WaitThreadsEnded(1, 3000);
+        }
+    };
+    ASSERT_GE(port.OpenPort(), 0);
+    pty.Send("x");
+    ASSERT_TRUE(owner.WaitForData(1, 2000));
+    EXPECT_EQ(port.ClosePort(), 0);
+    ASSERT_TRUE(platform.WaitThreadsEnded(2, 2000));
+    EXPECT_EQ(owner.results, std::vector<int>{0});
+    EXPECT_TRUE(owner.Errors().empty()) << ::testing::PrintToString(owner.Errors());
 }
 
 // The superuser ignores the exclusive-use flag, so the probe drops to the
