@@ -56,11 +56,15 @@ public:
 
     // The user selected a cell in row `modelRow` of the live grid (the
     // LiveCallGrid row, 1 being the newest call, whatever the view's sort
-    // order). The selection follows its call when new rows go in above it.
+    // order): enables "&Add Selected Number" and shows the row number. The
+    // selection, and the number shown, follow the call when new rows go in
+    // above it.
     void SortGrid1SelectCell(std::size_t modelRow);
 
     // "&Add Selected Number": offers the selected incoming call's number to
-    // the add-entry dialog.
+    // the add-entry dialog, or shows "Please choose an incoming number to
+    // add" when the selected row is not an incoming call (or nothing was
+    // selected).
     void Add1Click();
 
     // The call state, for the window and for tests.

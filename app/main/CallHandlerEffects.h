@@ -14,12 +14,14 @@ public:
     // The main window's title (the program's taskbar text).
     virtual void SetApplicationTitle(const std::string& text) = 0;
     // Loads offhook.bmp (true) or onhook.bmp (false) from the program folder
-    // into the hook-state picture. Throws UserError when it cannot be loaded.
+    // into the hook-state picture. Throws UserError when it cannot be loaded
+    // and shows nothing itself.
     virtual void ShowHookPicture(bool offHook) = 0;
     // The status bar's LED: busy (true) or free.
     virtual void SetLedBusy(bool busy) = 0;
     // Rebuilds the web page from the live grid. May throw UserError (for
-    // example when the page server cannot be started again).
+    // example when the page server cannot be started again); shows nothing
+    // itself, the handler reports the failure through ReportError.
     virtual void RebuildPage() = 0;
     // Saves the call log to calls.log in the program folder and shows any
     // notice the save returns. Throws UserError when the file cannot be
