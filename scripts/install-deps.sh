@@ -9,6 +9,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev libasound2-dev libxext-dev
   xvfb xauth fonts-dejavu-core chromium curl
+  nginx-light wrk
 )
 
 missing=()
