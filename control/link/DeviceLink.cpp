@@ -154,15 +154,18 @@ int CDeviceLink::SendCommand(std::uint8_t code, const std::uint8_t* data, int le
         (length > 0 && data == nullptr)) {
         return LINK_BUSY;  // not sent
     }
+    const std::uint8_t* frame = nullptr;
+    std::size_t frameLength = 0;
     {
         std::lock_guard<std::mutex> lock(linkLock_);
-        // The transmit buffer may be rewritten only while Idle: a frame that
-        // is still waiting for its answer may still be in the write queue.
         if (!receiver_.BeginCommand(code)) return LINK_BUSY;
-        transmitLength_ = static_cast<std::uint32_t>(
-            BuildFrame(code, data, static_cast<std::size_t>(length), transmit_));
+        // A slot of its own: the previous frame may still be in the write
+        // queue, since a unit message ends the wait for an answer as well.
+        FrameRing::Frame& slot = frames_.Next();
+        frameLength = BuildFrame(code, data, static_cast<std::size_t>(length), slot);
+        frame = slot;
     }
-    if (port_->QueueWrite(transmit_, static_cast<std::int32_t>(transmitLength_)) == 0) {
+    if (port_->QueueWrite(frame, static_cast<std::int32_t>(frameLength)) == 0) {
         // Nothing went out, so no answer will come: do not wait for one.
         std::lock_guard<std::mutex> lock(linkLock_);
         receiver_.AbandonCommand();

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <mutex>
 
+#include "control/link/FrameRing.h"
 #include "control/link/LinkOwner.h"
 #include "control/link/LinkProtocol.h"
 #include "control/link/LinkReceiver.h"
@@ -70,8 +71,7 @@ private:
     std::atomic<std::uint32_t> timerId_{0};  // the armed command timer, 0 when none
     // A read completes 1 ms after the last byte; no other limit.
     CommTimeouts timeouts_{1, 0, 0, 0, 0};
-    std::uint8_t transmit_[LINK_TRANSMIT_BUFFER_SIZE] = {};
-    std::uint32_t transmitLength_ = 0;
+    FrameRing frames_;  // the command frames sent; owner's thread only
 
     mutable std::mutex linkLock_;  // the receive state against SendCommand
     LinkReceiver receiver_;        // guarded by linkLock_

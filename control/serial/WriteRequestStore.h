@@ -25,6 +25,12 @@ public:
     void Destroy();
     bool Exists() const { return blocks_[0] != nullptr; }
 
+    // The most records the store can hand out with pages of pageSize bytes;
+    // no more requests than this can ever be queued at once.
+    static constexpr std::size_t MostRecords(std::size_t pageSize) {
+        return kBlocks * (2 * pageSize / sizeof(WriteRequest));
+    }
+
     // A zeroed record, or nullptr when the store is full or does not exist.
     WriteRequest* Take();
     // False when the record does not belong to this store.

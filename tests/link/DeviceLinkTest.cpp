@@ -21,6 +21,26 @@ std::uint8_t Sum(const Bytes& bytes) {
     return sum;
 }
 
+// Holds every write back until released, so that queued writes pile up in
+// the port's bounded store. A held write has its buffer already and writes
+// what the buffer holds once released.
+class StallingPlatform final : public SerialPlatform {
+public:
+    ssize_t Write(int fd, const void* buffer, std::size_t size) override {
+        ++writes;
+        while (stalled.load()) usleep(1000);
+        return SerialPlatform::Write(fd, buffer, size);
+    }
+    std::atomic<bool> stalled{true};
+    std::atomic<int> writes{0};
+};
+
+template <typename Predicate>
+bool Eventually(Predicate done) {
+    for (int i = 0; i < 2000 && !done(); ++i) usleep(1000);
+    return done();
+}
+
 // A link connected to a pseudo-terminal whose master side plays the unit.
 class ConnectedLink : public ::testing::Test {
 protected:
@@ -242,21 +262,6 @@ TEST(DeviceLink, PostedCopiesAndRefusedPosts) {
     EXPECT_EQ(link.PostErrorText("x"), 7);
 }
 
-}  // namespace
-
-namespace {
-
-// Holds every write back until released, so that queued writes pile up in
-// the port's bounded store.
-class StallingPlatform final : public SerialPlatform {
-public:
-    ssize_t Write(int fd, const void* buffer, std::size_t size) override {
-        while (stalled.load()) usleep(1000);
-        return SerialPlatform::Write(fd, buffer, size);
-    }
-    std::atomic<bool> stalled{true};
-};
-
 // When the write queue is full the command is not sent, so the link must not
 // wait for an answer to it: it says "not sent" and stays Idle.
 TEST(DeviceLink, CommandThatCannotBeQueuedLeavesTheLinkIdle) {
@@ -286,6 +291,35 @@ TEST(DeviceLink, CommandThatCannotBeQueuedLeavesTheLinkIdle) {
         EXPECT_EQ(link.SendHangup(), 6);
         EXPECT_EQ(link.State(), LinkState::Idle);
         platform.stalled.store(false);
+    }
+    SetActiveSerialPlatform(previous);
+}
+
+// A unit message ends the wait for a command's answer, so the next command
+// can be sent while the writer has not yet written the previous frame. Each
+// frame must reach the wire as it was built.
+TEST(DeviceLink, FrameStillQueuedIsNotRewrittenByTheNextCommand) {
+    StallingPlatform platform;
+    SerialPlatform* previous = SetActiveSerialPlatform(&platform);
+    PtyUnit unit;
+    ASSERT_TRUE(unit.Ok());
+    FakeLinkOwner owner;
+    {
+        CDeviceLink link(&owner);
+        ASSERT_EQ(link.SetComPortName(unit.SlavePath()), 0);
+        ASSERT_EQ(link.OpenLink(), 0);
+        ASSERT_EQ(link.SendDial("0123"), 0);
+        ASSERT_TRUE(Eventually([&] { return platform.writes.load() == 1; }));  // held with its buffer
+        ASSERT_TRUE(unit.Write({0x1B, 0x77}));  // a notice: acknowledged, and the wait is over
+        ASSERT_TRUE(Eventually([&] { return link.State() == LinkState::Idle; }));
+        ASSERT_EQ(link.SendHangup(), 0);
+        ASSERT_TRUE(unit.Write({0x1B, 0x77}));
+        ASSERT_TRUE(Eventually([&] { return link.State() == LinkState::Idle; }));
+        ASSERT_EQ(link.RequestStoredCall(), 0);
+        platform.stalled.store(false);
+        EXPECT_EQ(unit.Read(16), (Bytes{0x12, 0x07, 0x90, 0xB8, 0x0B, 0x30, 0x31, 0x32, 0x33, 0xCE,  // dial
+                                        0x06, 0x1B, 0x91,                                          // hang up
+                                        0x06, 0x1B, 0xA6}));                                       // next call
     }
     SetActiveSerialPlatform(previous);
 }

@@ -230,6 +230,9 @@ TEST(WriteRequestStore, GrowsFromTwoToFourPagesThenRefuses) {
             ASSERT_LE(taken.size(), c.capacity);
         }
         EXPECT_EQ(taken.size(), c.capacity);
+        if (!c.growthFails) {
+            EXPECT_EQ(taken.size(), WriteRequestStore::MostRecords(256));  // what ring sizes rely on
+        }
         ASSERT_TRUE(store.Give(taken.back()));
         WriteRequest* again = store.Take();
         ASSERT_NE(again, nullptr);
