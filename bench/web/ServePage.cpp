@@ -12,31 +12,17 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <cstdio>
-#include <cstring>
 #include <fstream>
 #include <iostream>
-#include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
-#include "app/web/CallLogPage.h"
 #include "app/web/PageResponse.h"
 #include "app/web/PageServer.h"
+#include "tests/web/SamplePages.h"
 
 namespace {
-
-std::vector<std::string> PageOfCalls(int calls) {
-    CallLogPageContent content;
-    content.refreshScript = true;
-    content.refreshMinutes = 5;
-    content.updateTime = "10:00:00";
-    for (int i = 0; i < calls; ++i) {
-        content.rows.push_back({"01/02/2024", "10:" + std::to_string(10 + i % 50) + ":00", i % 2 ? "OUT" : "IN",
-                                "0163296" + std::to_string(1000 + i), "Caller & Co " + std::to_string(i), "ACME",
-                                "00:0" + std::to_string(i % 10) + ":00"});
-    }
-    return BuildCallLogPageLines(content);
-}
 
 std::vector<std::string> LinesOfFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -53,7 +39,7 @@ std::vector<std::string> LinesOfFile(const std::string& path) {
 
 int main(int argc, char** argv) {
     PageServer::Options options;
-    std::vector<std::string> lines = PageOfCalls(40);
+    std::vector<std::string> lines = webtest::PageOfCalls(40);
     std::string bodyFile;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string flag = argv[i];
@@ -61,7 +47,7 @@ int main(int argc, char** argv) {
         if (flag == "--port") {
             options.port = static_cast<std::uint16_t>(std::stoi(value));
         } else if (flag == "--calls") {
-            lines = PageOfCalls(std::stoi(value));
+            lines = webtest::PageOfCalls(std::stoi(value));
         } else if (flag == "--page") {
             lines = LinesOfFile(value);
         } else if (flag == "--write-body") {

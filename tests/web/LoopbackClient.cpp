@@ -11,8 +11,6 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "app/web/CallLogPage.h"
-#include "app/web/PageResponse.h"
 
 namespace webtest {
 
@@ -113,21 +111,6 @@ bool LoopbackClient::ClosedWithin(std::chrono::milliseconds time, std::string* b
     if (before != nullptr) *before = r.bytes;
     return r.end != End::TimedOut;
 }
-
-std::vector<std::string> SamplePageLines() {
-    CallLogPageContent content;
-    content.rows = {
-        {"12/03/2024", "14:02:11", "IN", "01632 960123", "Smith & Sons <Ltd>", "ACME", "00:01:05"},
-        {"12/03/2024", "13:40:00", "OUT", "0800 123456", "Caf\xe9 \"Rouge\"", "", "00:10:00"},
-        {"11/03/2024", "09:15:30", "IN", "Withheld", "", "", "00:00:42"},
-    };
-    content.refreshScript = true;
-    content.refreshMinutes = 5;
-    content.updateTime = "14:05:09";
-    return BuildCallLogPageLines(content);
-}
-
-std::string SampleResponse() { return PageResponseBytes(SamplePageLines()); }
 
 CommandResult RunCommand(const std::string& command) {
     CommandResult result;

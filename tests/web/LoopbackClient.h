@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/web/UniqueFd.h"
+#include "tests/web/SamplePages.h"
 
 namespace webtest {
 
@@ -58,10 +59,6 @@ public:
 private:
     UniqueFd socket_;
 };
-
-// The lines of a small call-log page with three calls, and its response bytes.
-std::vector<std::string> SamplePageLines();
-std::string SampleResponse();
 
 // The output of a shell command and its exit status.
 struct CommandResult {

@@ -8,7 +8,6 @@
 #include <atomic>
 #include <thread>
 
-#include "app/web/CallLogPage.h"
 #include "app/web/PageResponse.h"
 #include "app/web/PageServer.h"
 #include "tests/web/LoopbackClient.h"
@@ -18,18 +17,7 @@ namespace {
 using namespace std::chrono_literals;
 using webtest::End;
 using webtest::LoopbackClient;
-
-std::vector<std::string> PageOfCalls(int calls) {
-    CallLogPageContent content;
-    content.refreshScript = true;
-    content.refreshMinutes = 5;
-    content.updateTime = "10:00:00";
-    for (int i = 0; i < calls; ++i) {
-        content.rows.push_back({"01/02/2024", "10:00:" + std::to_string(10 + i % 50), i % 2 ? "OUT" : "IN",
-                                "0163296" + std::to_string(1000 + i), "Caller " + std::to_string(i), "", "00:01:00"});
-    }
-    return BuildCallLogPageLines(content);
-}
+using webtest::PageOfCalls;
 
 PageServer::Options AnyPort() {
     PageServer::Options options;
