@@ -129,6 +129,46 @@ TEST_F(PageServerTest, ALargeHeaderBlockStillGetsTheWholePage) {
     }
 }
 
+// After its line, what a client still sends is read away, but neither for
+// ever nor without end: then the connection is closed and further sending fails.
+TEST(PageServer, ReadingAwayIsBoundedInTimeAndBytes) {
+    PageServer::Options options = AnyPort();
+    options.limits.drainTime = 300ms;
+    options.limits.drainBytes = 64 * 1024;
+    PageServer server(options);
+    server.SetPage({"page"});
+    server.Start();
+
+    // Returns the bytes sent until a send failed; stops at `most`.
+    const auto sendUntilRefused = [](LoopbackClient& client, std::size_t chunk, std::size_t most,
+                                     std::chrono::milliseconds pause) {
+        const std::string bytes(chunk, 'h');
+        std::size_t sent = 0;
+        while (sent < most) {
+            if (::send(client.Fd(), bytes.data(), bytes.size(), MSG_NOSIGNAL) < 0) break;
+            sent += chunk;
+            std::this_thread::sleep_for(pause);
+        }
+        return sent;
+    };
+    {
+        LoopbackClient slow(server.Port());
+        slow.Send("GET / HTTP/1.0\r\n");
+        EXPECT_EQ(slow.ReadToEnd().bytes, PageResponseBytes({"page"}));
+        // One byte every 20 ms: read away at first, refused once the time is up.
+        const std::size_t sent = sendUntilRefused(slow, 1, 250, 20ms);
+        EXPECT_GT(sent, 1u);
+        EXPECT_LT(sent, 250u);
+    }
+    {
+        LoopbackClient flood(server.Port());
+        flood.Send("GET / HTTP/1.0\r\n");
+        EXPECT_EQ(flood.ReadToEnd().bytes, PageResponseBytes({"page"}));
+        const std::size_t sent = sendUntilRefused(flood, 16 * 1024, 64 * 1024 * 1024, 0ms);
+        EXPECT_LT(sent, 64u * 1024 * 1024);
+    }
+}
+
 TEST(PageServer, WithNoPageBuiltNothingIsWritten) {
     PageServer server(AnyPort());
     server.Start();
