@@ -1,0 +1,82 @@
+#pragma once
+// The phone-book window: the phone book's grid with sorting by column title,
+// one-character type-ahead, and the buttons to add and delete entries. It
+// owns the PhoneBookTable for the whole run; the table is loaded (or a new
+// phonebook.log written) while the window is created, and the window's size,
+// place and column widths come from and go back into that file.
+#include <QDialog>
+#include <QPointer>
+#include <optional>
+#include <string>
+
+#include "app/phonebook/PhoneBookTable.h"
+
+class AddEntryDialog;
+class PhoneBookGrid;
+class QPushButton;
+class TextTableModel;
+
+class PhoneBookWindow : public QDialog {
+    Q_OBJECT
+public:
+    // Creates the window and loads phonebook.log from `programFolder` (with a
+    // trailing '/'), or writes a new one there when there is none.
+    explicit PhoneBookWindow(std::string programFolder, QWidget* parent = nullptr);
+    ~PhoneBookWindow() override;
+
+    // The message to show once the program runs (the first save of a new
+    // file failed), or none.
+    const std::optional<std::string>& StartupMessage() const { return startupMessage_; }
+
+    // The table, for the main window's look-ups.
+    const PhoneBookTable& Table() const { return table_; }
+
+    // Saves phonebook.log with the window's current layout, also when the
+    // window has never been shown. Throws UserError "Can't write to
+    // file:\r<path>" on failure; returns a notice for the user when an
+    // unreadable old file was moved aside.
+    [[nodiscard]] std::optional<std::string> SavePhoneBook();
+
+    // The layout as the window has it now: size and place (of a maximised
+    // window the work area it fills), column widths.
+    PhoneBookLayout CurrentLayout() const;
+
+    // The table row of the grid's current entry: none until the user has
+    // selected one (or an entry was added).
+    std::optional<std::size_t> SelectedRow() const { return selectedRow_; }
+
+    // Inserts `entry` at row 1, makes it the current row and saves
+    // phonebook.log at once. Throws UserError when the save fails; the entry
+    // then stays in the table.
+    void AddEntry(PhoneBookEntry entry);
+
+    // The dialog that "&Add Record" opens (the add-entry dialog registers
+    // itself here).
+    void SetAddEntryDialog(AddEntryDialog* dialog);
+
+    // Shows the window modally and returns when it is closed.
+    int ShowModal();
+
+    std::string PhoneBookPath() const { return programFolder_ + kPhoneBookFileName; }
+
+private:
+    void ApplyLayout(const PhoneBookLayout& layout);
+    void RefreshGrid();
+    void SaveAtOnce();
+    void SetSelectedRow(std::optional<std::size_t> row);
+
+    void AddRecordClicked();
+    void DeleteRecordClicked();
+    void TitleClicked(int column, bool secondary);
+    void CharacterTyped(char typed);
+
+    std::string programFolder_;
+    PhoneBookTable table_;
+    std::optional<std::string> startupMessage_;
+    std::optional<std::size_t> selectedRow_;
+    PhoneBookGrid* grid_ = nullptr;
+    TextTableModel* model_ = nullptr;
+    QPushButton* addButton_ = nullptr;
+    QPushButton* deleteButton_ = nullptr;
+    QPointer<AddEntryDialog> addEntryDialog_;
+};

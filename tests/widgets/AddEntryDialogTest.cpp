@@ -1,0 +1,152 @@
+#include "app/phonebook/AddEntryDialog.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QTimer>
+#include <filesystem>
+
+#include "tests/widgets/BookFixture.h"
+
+namespace {
+
+struct AddEntryDialogTest : BookFixture {
+    std::unique_ptr<AddEntryDialog> dialog;
+
+    AddEntryDialog& OpenDialog() {
+        WriteBook(kDesignedLayout, {"bob,222"});
+        Open();
+        dialog = std::make_unique<AddEntryDialog>(*window);
+        return *dialog;
+    }
+    QLineEdit& Edit(int n) { return *dialog->findChild<QLineEdit*>(QStringLiteral("Edit%1").arg(n)); }
+    void ClickAdd() { dialog->findChild<QPushButton*>(QStringLiteral("AddButton"))->click(); }
+};
+
+TEST_F(AddEntryDialogTest, AddPutsTheTenFieldsIntoRowOneAndSavesAtOnce) {
+    AddEntryDialog& add = OpenDialog();
+    EXPECT_EQ(add.windowTitle(), "ADD ENTRY TO PHONE BOOK");
+    add.Prepare("0161 496 0000");
+    add.show();
+    const char* typed[] = {nullptr, "Ann, \"A\"", "Acme", "1 High St", "Flat 2", "Leeds", "Yorks", "LS1", "n1", "n2"};
+    for (int n = 2; n <= 10; ++n) Edit(n).setText(QString::fromLatin1(typed[n - 1]));
+    ClickAdd();
+
+    EXPECT_TRUE(dialogs.messages.empty());
+    EXPECT_FALSE(add.isVisible());
+    const PhoneBookEntry expected = {"Ann, \"A\"", "0161 496 0000", "Acme", "1 High St", "Flat 2",
+                                     "Leeds",      "Yorks",         "LS1",  "n1",        "n2"};
+    EXPECT_EQ(window->Table().Rows().at(1), expected);
+    EXPECT_EQ(Names(), "Ann, \"A\",bob");  // the existing entry moved down
+    EXPECT_EQ(window->SelectedRow(), 1u);
+    EXPECT_EQ(Grid().currentIndex().row(), 0);
+    EXPECT_EQ(Grid().model()->data(Grid().model()->index(0, 1)).toString(), "0161 496 0000");
+    const std::vector<std::string> lines = FileLines(SavedFile());
+    ASSERT_EQ(lines.size(), 8u);
+    EXPECT_EQ(lines[6], "\"Ann, \"\"A\"\"\",\"0161 496 0000\",Acme,\"1 High St\",\"Flat 2\",Leeds,Yorks,LS1,n1,n2");
+}
+
+TEST_F(AddEntryDialogTest, ANumberAndANameAreNeeded) {
+    const struct {
+        const char* number;
+        const char* name;
+        bool added;
+    } cases[] = {
+        {"", "", false},
+        {"", "Ann", false},
+        {"123", "", false},
+        {" ", " ", true},  // spaces count as filled
+    };
+    for (const auto& c : cases) {
+        OpenDialog();
+        dialog->Prepare(c.number);
+        dialog->show();
+        Edit(2).setText(QString::fromLatin1(c.name));
+        Edit(3).setText(QStringLiteral("kept"));
+        dialogs.messages.clear();
+        ClickAdd();
+        const std::string label = std::string("\"") + c.number + "\", \"" + c.name + "\"";
+        EXPECT_EQ(window->Table().EntryCount(), c.added ? 2u : 1u) << label;
+        if (c.added) {
+            EXPECT_TRUE(dialogs.messages.empty()) << label;
+            EXPECT_EQ(window->Table().Cell(PHONE_BOOK_NAME, 1), " ") << label;
+        } else {
+            ASSERT_EQ(dialogs.messages.size(), 1u) << label;
+            EXPECT_EQ(dialogs.messages[0].text, "Please enter a number & name") << label;
+            EXPECT_TRUE(dialog->isVisible()) << label;
+            EXPECT_EQ(Edit(3).text(), "kept") << label;
+        }
+    }
+}
+
+TEST_F(AddEntryDialogTest, PrepareEmptiesTheFieldsAndTakesTheNumberAsWindows1252) {
+    AddEntryDialog& add = OpenDialog();
+    for (int n = 1; n <= 10; ++n) Edit(n).setText(QStringLiteral("old"));
+    add.Prepare("0\xe9\x80");
+    EXPECT_EQ(Edit(1).text(), QString::fromUtf8("0\u00e9\u20ac"));
+    for (int n = 2; n <= 10; ++n) EXPECT_TRUE(Edit(n).text().isEmpty()) << n;
+    add.show();
+    Edit(2).setText(QString::fromUtf8("Ren\u00e9"));
+    ClickAdd();
+    EXPECT_EQ(window->Table().Cell(PHONE_BOOK_NUMBER, 1), "0\xe9\x80");
+    EXPECT_EQ(window->Table().Cell(PHONE_BOOK_NAME, 1), "Ren\xe9");
+}
+
+TEST_F(AddEntryDialogTest, CancelChangesNothing) {
+    AddEntryDialog& add = OpenDialog();
+    const std::string before = SavedFile();
+    add.Prepare("123");
+    add.show();
+    Edit(2).setText(QStringLiteral("Ann"));
+    dialog->findChild<QPushButton*>(QStringLiteral("CancelButton"))->click();
+    EXPECT_FALSE(add.isVisible());
+    EXPECT_EQ(Names(), "bob");
+    EXPECT_EQ(SavedFile(), before);
+}
+
+TEST_F(AddEntryDialogTest, AnAddThatCannotBeSavedIsReportedAndTheEntryStays) {
+    AddEntryDialog& add = OpenDialog();
+    std::filesystem::remove(folder.File("phonebook.log"));
+    std::filesystem::create_directory(folder.File("phonebook.log"));
+    add.Prepare("123");
+    Edit(2).setText(QStringLiteral("Ann"));
+    ClickAdd();
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].kind, ui::BoxKind::Error);
+    EXPECT_EQ(dialogs.messages[0].text, "Can't write to file:\r" + folder.File("phonebook.log"));
+    EXPECT_EQ(Names(), "Ann,bob");
+}
+
+TEST_F(AddEntryDialogTest, AddRecordOpensTheDialogWithEveryFieldEmpty) {
+    AddEntryDialog& add = OpenDialog();
+    add.Prepare("left over");
+    Edit(2).setText(QStringLiteral("left over"));
+    window->show();
+    bool wasEmpty = false;
+    QTimer::singleShot(0, &add, [&] {
+        wasEmpty = add.isVisible() && Edit(1).text().isEmpty() && Edit(2).text().isEmpty();
+        Edit(1).setText(QStringLiteral("999"));
+        Edit(2).setText(QStringLiteral("Zed"));
+        ClickAdd();
+    });
+    Button("AddRecordButton").click();  // returns when the dialog has closed
+    EXPECT_TRUE(wasEmpty);
+    EXPECT_EQ(window->Table().Cell(PHONE_BOOK_NUMBER, 1), "999");
+    EXPECT_EQ(FileLines(SavedFile()).at(6), "Zed,999,,,,,,,,");
+}
+
+TEST_F(AddEntryDialogTest, FieldLabelsAreShownAsPlainTextTopToBottom) {
+    OpenDialog();
+    std::vector<std::pair<int, QString>> labels;
+    for (QLabel* label : dialog->findChildren<QLabel*>()) {
+        EXPECT_EQ(label->textFormat(), Qt::PlainText);
+        labels.emplace_back(label->buddy() != nullptr ? label->buddy()->objectName().mid(4).toInt() : 0,
+                            label->text() + (label->font().bold() ? "*" : ""));
+    }
+    std::sort(labels.begin(), labels.end());
+    std::vector<QString> texts;
+    for (const auto& [n, text] : labels) texts.push_back(text);
+    EXPECT_EQ(texts, (std::vector<QString>{"Phone Number*", "Name*", "Company", "Address 1", "Address 2 ", "Town",
+                                           "County", "Postcode", "Note 1", "Note 2"}));
+}
+
+}  // namespace
