@@ -5,6 +5,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string_view>
+
+#include "app/web/RequestEnd.h"
 
 namespace {
 
@@ -35,7 +38,7 @@ bool PageConnection::Advance(Clock::time_point now, std::span<char> scratch) {
         if (!lineEnded_ && !ReadRequestLine(scratch)) return Finish();
         if (!lineEnded_ || sent_ < PageSize(response_)) return true;
         // Page out, line read: nothing more is written.
-        if (peerClosed_) return Finish();
+        if (peerClosed_ || (requestComplete_ && NothingMoreSent(scratch))) return Finish();
         ::shutdown(socket_.Get(), SHUT_WR);
         state_ = State::Draining;
         drainDeadline_ = now + limits_.drainTime;
@@ -89,12 +92,24 @@ bool PageConnection::ReadRequestLine(std::span<char> scratch) {
             lineEnded_ = true;
             const auto lineEnd = static_cast<std::size_t>(static_cast<const char*>(lf) - scratch.data()) + 1;
             drained_ = size - lineEnd;  // bytes after the line were read away with it
+            requestComplete_ = IsCompleteRequestWithoutBody(std::string_view(scratch.data() + lineEnd, drained_));
         } else {
             lineBytes_ += size;
             if (lineBytes_ > limits_.maxLineBytes) lineEnded_ = true;
         }
     }
     return true;
+}
+
+// True when the client has sent nothing more (a read would block); what
+// did come counts as read away.
+bool PageConnection::NothingMoreSent(std::span<char> scratch) {
+    for (;;) {
+        const ssize_t n = ::recv(socket_.Get(), scratch.data(), scratch.size(), MSG_DONTWAIT);
+        if (n < 0 && errno == EINTR) continue;
+        if (n > 0) drained_ += static_cast<std::size_t>(n);
+        return n < 0 && WouldBlock(errno);
+    }
 }
 
 // Reads away what the client sends after its line; false once the client

@@ -8,7 +8,9 @@
 // sending side is shut down and what the client still sends is read away,
 // bounded in bytes and time, before the socket is closed: closing a socket
 // with unread bytes makes the kernel send a reset, and the client could lose
-// the end of the page it has not read yet.
+// the end of the page it has not read yet. A client whose whole request
+// (line, headers, no body) came in one read and who has sent nothing since
+// is closed at once: there is nothing left to read away.
 
 #include <chrono>
 #include <cstddef>
@@ -56,6 +58,7 @@ private:
 
     bool SendPage();
     bool ReadRequestLine(std::span<char> scratch);
+    bool NothingMoreSent(std::span<char> scratch);
     bool ReadAway(std::span<char> scratch);
     bool Finish();
 
@@ -68,5 +71,6 @@ private:
     std::size_t drained_ = 0;
     bool lineEnded_ = false;
     bool peerClosed_ = false;
+    bool requestComplete_ = false;  // the request came whole, without a body
     Clock::time_point drainDeadline_{};
 };
