@@ -1,25 +1,39 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and starts the console host of the
-# caller-ID control against the unit emulator playing its demo script: a few
-# incoming and outgoing calls appear as events. Type member calls such as
-# `IsBusy`, `PhoneNumber 0` or `GetMissedCalls`; `quit` ends it.
+# Installs what is missing, builds, and starts Brisa Ringlore against the unit
+# emulator playing its demo script: the emulator's terminal is linked as COM1
+# into the program folder (build/bin), the program's default port, so the
+# demo's calls arrive in the window: named, timed, and kept in calls.log.
 #
 # With a real unit instead of the emulator, link the device as COM1 into the
-# program folder (ln -s /dev/ttyUSB0 build/bin/COM1) and run build/bin/tavi-watch COM1.
+# program folder (ln -s /dev/ttyUSB0 build/bin/COM1) and run build/bin/BrisaRinglore.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh
 bash scripts/make-tree.sh release
 
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  cat >&2 <<'MSG'
+There is no display to show the program's window on (neither DISPLAY nor
+WAYLAND_DISPLAY is set). Run it on a desktop, or under a virtual X server:
+
+    xvfb-run -a bash scripts/run.sh
+
+(scripts/screenshots.sh takes pictures of every window that way.)
+MSG
+  exit 1
+fi
+
 bin=$PWD/build/bin
 log=$(mktemp -t unitsim.XXXXXX.log)
+rm -f "$bin/COM1"
 "$bin/unitsim" --link "$bin/COM1" --script tools/unitsim/demo.txt </dev/null >/dev/null 2>"$log" &
 sim=$!
 trap 'kill $sim 2>/dev/null; wait $sim 2>/dev/null || true' EXIT
 
 # The emulator creates the COM1 link once its pseudo-terminal is ready.
 for _ in $(seq 50); do [ -L "$bin/COM1" ] && break; sleep 0.1; done
-echo "unit emulator running (its frame log: $log)"
+echo "unit emulator running as COM1 (its frame log: $log)"
+echo "starting Brisa Ringlore; its files are in $bin (callerid.ini, calls.log, phonebook.log)"
 
-"$bin/tavi-watch" COM1
+"$bin/BrisaRinglore"

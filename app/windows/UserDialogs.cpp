@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <cstdio>
 
 #include "app/windows/QtText.h"
 
@@ -11,6 +12,7 @@ namespace ui {
 namespace {
 
 DialogSeam* g_seam = nullptr;
+bool g_suppressed = false;
 
 // Boxes carry the program's name as their caption, as its own windows do.
 QString BoxCaption() { return QStringLiteral("Brisa Ringlore"); }
@@ -19,9 +21,15 @@ QString BoxCaption() { return QStringLiteral("Brisa Ringlore"); }
 
 void SetDialogSeam(DialogSeam* seam) { g_seam = seam; }
 
+void SuppressDialogs() { g_suppressed = true; }
+
 void ShowMessage(QWidget* parent, const std::string& text, BoxKind kind) {
     if (g_seam != nullptr) {
         g_seam->Message(kind, text);
+        return;
+    }
+    if (g_suppressed) {
+        std::fprintf(stderr, "BrisaRinglore: %s\n", MessageText(text).toLocal8Bit().constData());
         return;
     }
     const QMessageBox::Icon icon = kind == BoxKind::Error     ? QMessageBox::Critical
@@ -34,6 +42,7 @@ void ShowMessage(QWidget* parent, const std::string& text, BoxKind kind) {
 
 bool AskYesNo(QWidget* parent, const std::string& text) {
     if (g_seam != nullptr) return g_seam->AskYesNo(text);
+    if (g_suppressed) return false;
     QMessageBox box(QMessageBox::Warning, BoxCaption(), MessageText(text), QMessageBox::Yes | QMessageBox::No, parent);
     box.setTextFormat(Qt::PlainText);
     return box.exec() == QMessageBox::Yes;
@@ -41,6 +50,7 @@ bool AskYesNo(QWidget* parent, const std::string& text) {
 
 QString AskSaveFileName(QWidget* parent, const QString& filter, const QString& defaultSuffix) {
     if (g_seam != nullptr) return g_seam->SaveFileName(filter, defaultSuffix);
+    if (g_suppressed) return {};
     QFileDialog dialog(parent);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setNameFilter(filter);

@@ -26,6 +26,11 @@ public:
 // Installs `seam` (nullptr puts the real dialogs back).
 void SetDialogSeam(DialogSeam* seam);
 
+// From now on no dialog is shown: the program is ending on a signal. A
+// message goes to standard error instead, a question is answered No and a
+// save-file dialog is cancelled.
+void SuppressDialogs();
+
 // A modal box with OK showing `text` (Windows-1252; CR breaks the line).
 void ShowMessage(QWidget* parent, const std::string& text, BoxKind kind = BoxKind::Information);
 

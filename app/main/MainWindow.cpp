@@ -1,0 +1,446 @@
+#include "app/main/MainWindow.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QCloseEvent>
+#include <QDateTime>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLocale>
+#include <QMenuBar>
+#include <QPainter>
+#include <QScreen>
+#include <QShortcut>
+#include <QSocketNotifier>
+#include <QSortFilterProxyModel>
+#include <QStatusBar>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include "app/calllog/CallLogWindow.h"
+#include "app/main/LiveGridView.h"
+#include "app/main/MonitorWake.h"
+#include "app/main/UserError.h"
+#include "app/phonebook/AddEntryDialog.h"
+#include "app/phonebook/PhoneBookWindow.h"
+#include "app/tavilib/TTavi.h"
+#include "app/web/CallLogPage.h"
+#include "app/web/CallLogPageRebuild.h"
+#include "app/web/RemoteViewWindow.h"
+#include "app/windows/AboutBox.h"
+#include "app/windows/CallerPopup.h"
+#include "app/windows/ErrorBoundary.h"
+#include "app/windows/GeneralSetup.h"
+#include "app/windows/ProgramIcon.h"
+#include "app/windows/QtText.h"
+#include "app/windows/TextTableModel.h"
+#include "app/windows/UserDialogs.h"
+
+namespace {
+
+constexpr int kLiveColumnWidths[kLiveColumns] = {65, 65, 50, 200, 175, 175, 65};
+
+// A column's width: as designed, or wider where the locale's dates and
+// times need more room to be read whole.
+int LiveColumnWidth(const QWidget& view, std::size_t column) {
+    const QLocale locale = QLocale::system();
+    QString sample;
+    if (column == LIVE_DATE) sample = locale.toString(QDate(2026, 12, 28), QLocale::ShortFormat);
+    if (column == LIVE_TIME || column == LIVE_DURATION)
+        sample = locale.toString(QTime(23, 59, 59), TimeFormatWithoutZone(locale.timeFormat(QLocale::LongFormat)));
+    const int needed = sample.isEmpty() ? 0 : view.fontMetrics().horizontalAdvance(sample) + 12;
+    return std::max(kLiveColumnWidths[column], needed);
+}
+constexpr int kFirstPageDelayMs = 10000;
+
+// The LED of the status bar: a green lamp while the line is free, a red one
+// while the handset is off hook.
+QPixmap LedPicture(bool busy) {
+    QPixmap picture(14, 14);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(40, 40, 40), 1));
+    painter.setBrush(busy ? QColor(220, 0, 0) : QColor(0, 190, 0));
+    painter.drawEllipse(QRectF(1.5, 1.5, 11, 11));
+    return picture;
+}
+
+}  // namespace
+
+TForm1::TForm1(const std::string& programFolder, QWidget* parent)
+    : QMainWindow(parent), Tavi1(std::make_unique<tavilib::TTavi>(programFolder)), logic_(*this, programFolder) {
+    setWindowTitle(QStringLiteral("Brisa Ringlore"));
+    setWindowIcon(QIcon(ProgramIcon()));
+
+    auto* central = new QWidget(this);
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    auto* panel1 = new QWidget(central);
+    panel1->setFixedHeight(49);
+    panel1->setAutoFillBackground(true);
+    auto* panelLayout = new QHBoxLayout(panel1);
+    panelLayout->setContentsMargins(8, 8, 8, 8);
+    auto* image1 = new QLabel(panel1);
+    image1->setFixedSize(31, 32);
+    image1->setPixmap(ProgramIcon().copy(0, 0, 31, 32));
+    Image2 = new QLabel(panel1);
+    Image2->setFixedSize(32, 32);
+    Image2->setPixmap(HookPicture("onhook.bmp"));
+    panelLayout->addWidget(image1);
+    panelLayout->addWidget(Image2);
+    panelLayout->addStretch(1);
+    layout->addWidget(panel1);
+
+    Label1 = new QLabel(central);
+    Label1->setTextFormat(Qt::PlainText);
+    Label1->setStyleSheet(QStringLiteral("color: #FF0000;"));
+    layout->addWidget(Label1);
+
+    BuildGrid();
+    layout->addWidget(SortGrid1, 1);
+    setCentralWidget(central);
+
+    BuildMenu();
+    BuildStatusBar();
+
+    // The main window's designed size, centred, before start-up maximises it.
+    resize(492, 199 + menuBar()->sizeHint().height() + statusBar()->sizeHint().height());
+    if (const QScreen* screen = this->screen()) move(screen->availableGeometry().center() - rect().center());
+
+    ConnectControlEvents();
+
+    Timer1.setSingleShot(true);
+    Timer1.setInterval(kFirstPageDelayMs);
+    connect(&Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
+    Timer1.start();
+
+    ui::Guarded(this, [this] { logic_.FormCreate(); });
+}
+
+TForm1::~TForm1() {
+    // The child windows, views and models refer to the settings, the tables
+    // and the control held by this window's members: they go first.
+    liveGrid_.SetObserver(nullptr);
+    handler_.reset();
+    const ProgramWindows w = windows_;
+    for (QWidget* window : {static_cast<QWidget*>(w.about), static_cast<QWidget*>(w.callLog),
+                            static_cast<QWidget*>(w.phoneBook), static_cast<QWidget*>(w.remote),
+                            static_cast<QWidget*>(w.addEntry), static_cast<QWidget*>(w.general),
+                            static_cast<QWidget*>(w.popup)})
+        delete window;
+    delete centralWidget();
+    delete liveSort_;
+    delete liveModel_;
+    delete controlNotifier_;
+}
+
+void TForm1::AttachWindows(const ProgramWindows& windows) {
+    windows_ = windows;
+    handler_ = std::make_unique<CallHandler>(logic_.Settings(), liveGrid_, windows_.callLog->Table(),
+                                             windows_.phoneBook->Table(), lineSide_, clock_,
+                                             static_cast<CallHandlerEffects&>(*this));
+}
+
+void TForm1::BuildGrid() {
+    liveModel_ = new TextTableModel([this]() -> const TextTableModel::Rows& { return liveGrid_.Rows(); }, this);
+    liveGrid_.SetObserver(this);
+    liveSort_ = new QSortFilterProxyModel(this);
+    liveSort_->setSourceModel(liveModel_);
+    liveSort_->setSortCaseSensitivity(Qt::CaseInsensitive);
+    liveSort_->setDynamicSortFilter(true);
+
+    auto* view = new LiveGridView(this);
+    SortGrid1 = view;
+    view->setModel(liveSort_);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->setSelectionMode(QAbstractItemView::SingleSelection);
+    view->setShowGrid(false);
+    view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    view->verticalHeader()->hide();
+    // Rows as low as the font allows: the text must stay readable.
+    view->verticalHeader()->setDefaultSectionSize(std::max(15, view->fontMetrics().height() + 2));
+    view->horizontalHeader()->setHighlightSections(false);
+    view->horizontalHeader()->setStretchLastSection(false);
+    for (std::size_t c = 0; c < kLiveColumns; ++c) view->setColumnWidth(static_cast<int>(c), LiveColumnWidth(*view, c));
+    // Unsorted until the user clicks a title; the first click sorts column
+    // by column as the header says, newest-first stays the model's order.
+    view->horizontalHeader()->setSortIndicator(-1, Qt::DescendingOrder);
+    view->setSortingEnabled(true);
+    connect(view, &LiveGridView::UserSelectedRow, this, [this](int viewRow) {
+        ui::Guarded(this, [&] {
+            const QModelIndex source = liveSort_->mapToSource(liveSort_->index(viewRow, 0));
+            if (!source.isValid() || handler_ == nullptr) return;
+            handler_->SortGrid1SelectCell(static_cast<std::size_t>(source.row()) + 1);
+        });
+    });
+}
+
+void TForm1::BuildMenu() {
+    QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
+    connect(file->addAction(QStringLiteral("&Exit")), &QAction::triggered, this, &TForm1::Exit1Click);
+
+    QMenu* log = menuBar()->addMenu(QStringLiteral("&Log"));
+    connect(log->addAction(QStringLiteral("&Call Log")), &QAction::triggered, this, &TForm1::CallLog1Click);
+
+    QMenu* book = menuBar()->addMenu(QStringLiteral("Phone Book"));
+    connect(book->addAction(QStringLiteral("&Database")), &QAction::triggered, this, &TForm1::Database1Click);
+    Add1 = book->addAction(QStringLiteral("&Add Selected Number"));
+    Add1->setEnabled(false);
+    connect(Add1, &QAction::triggered, this, &TForm1::Add1Click);
+
+    QMenu* setup = menuBar()->addMenu(QStringLiteral("&Setup"));
+    QMenu* ports = setup->addMenu(QStringLiteral("&ComPort"));
+    for (int n = 1; n <= 4; ++n) {
+        QAction* item = ports->addAction(QStringLiteral("COM&%1").arg(n));
+        item->setCheckable(true);
+        // The marks show the port of this run; a choice applies at the next start.
+        connect(item, &QAction::triggered, this, [this, n, item] {
+            item->setChecked(!item->isChecked());
+            ui::Guarded(this, [&] { logic_.ChoosePort(n); });
+        });
+        ComItems[n - 1] = item;
+    }
+    connect(setup->addAction(QStringLiteral("&HTTP")), &QAction::triggered, this, &TForm1::HTTP1Click);
+    connect(setup->addAction(QStringLiteral("&General")), &QAction::triggered, this, &TForm1::General1Click);
+
+    QMenu* about = menuBar()->addMenu(QStringLiteral("&About"));
+    connect(about->addAction(QStringLiteral("About")), &QAction::triggered, this, &TForm1::About2Click);
+
+    auto* f11 = new QShortcut(QKeySequence(Qt::Key_F11), this);
+    f11->setContext(Qt::WindowShortcut);
+    connect(f11, &QShortcut::activated, this, &TForm1::FormKeyDownF11);
+}
+
+void TForm1::BuildStatusBar() {
+    LedPanel = new QLabel(this);
+    LedPanel->setFixedWidth(50);
+    LedPanel->setAlignment(Qt::AlignCenter);
+    DateTimePanel = new QLabel(this);
+    DateTimePanel->setTextFormat(Qt::PlainText);
+    TextPanel = new QLabel(this);
+    TextPanel->setTextFormat(Qt::PlainText);
+    // Wide enough for the longest text each panel shows.
+    const QFontMetrics metrics(DateTimePanel->font());
+    DateTimePanel->setMinimumWidth(std::max(150, metrics.horizontalAdvance(QStringLiteral("30 September 2026 23:59:59")) + 12));
+    TextPanel->setMinimumWidth(std::max(50, metrics.horizontalAdvance(QString::fromLatin1(kUnitNotFoundText)) + 12));
+    statusBar()->addWidget(LedPanel);
+    statusBar()->addWidget(DateTimePanel);
+    statusBar()->addWidget(TextPanel, 1);
+    SetLedBusy(false);
+
+    UpdateDateTimePanel();
+    clockTimer_.setInterval(1000);
+    connect(&clockTimer_, &QTimer::timeout, this, &TForm1::UpdateDateTimePanel);
+    clockTimer_.start();
+}
+
+void TForm1::UpdateDateTimePanel() {
+    const QLocale locale = QLocale::system();
+    const QDateTime now = QDateTime::currentDateTime();
+    DateTimePanel->setText(locale.toString(now, QStringLiteral("dd MMMM yyyy")) + QLatin1Char(' ') +
+                           locale.toString(now, QStringLiteral("hh:mm:ss")));
+}
+
+void TForm1::ConnectControlEvents() {
+    Tavi1->OnPhoneNumberChanged = [this](const std::string& number) { Tavi1PhoneNumberChanged(number); };
+    Tavi1->OnStatusChanged = [this](std::int16_t status) { Tavi1StatusChanged(status); };
+    Tavi1->OnDialedChar = [this](const std::string& text) { Tavi1DialedChar(text); };
+    Tavi1->OnEventChanged = [this](std::int16_t code) { Tavi1EventChanged(code); };
+    // An exception that escapes a handler is shown and stays on this side.
+    Tavi1->OnHandlerException = [this](std::exception_ptr error) { ui::ReportException(this, error); };
+
+    // The control's queue is read on this thread whenever it has something,
+    // also while a modal window or a message box runs its own loop.
+    controlNotifier_ = new QSocketNotifier(Tavi1->MessageFd(), QSocketNotifier::Read, this);
+    connect(controlNotifier_, &QSocketNotifier::activated, this,
+            [this] { ui::Guarded(this, [this] { Tavi1->DispatchMessages(); }); });
+}
+
+QPixmap TForm1::HookPicture(const char* fileName) const {
+    const QString path = ToQString(logic_.ProgramFolder() + fileName);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw UserError("Cannot open file \"" + FromQString(path) + "\". " + FromQString(file.errorString()));
+    QPixmap picture;
+    if (!picture.loadFromData(file.readAll(), "BMP"))
+        throw UserError("Cannot read the picture \"" + FromQString(path) + "\": it is not a valid bitmap.");
+    // Transparent like the panel: the bottom-left pixel's colour marks the background.
+    const QImage image = picture.toImage();
+    picture.setMask(QBitmap::fromImage(image.createMaskFromColor(image.pixel(0, image.height() - 1), Qt::MaskInColor)));
+    return picture;
+}
+
+// ---- menu handlers -------------------------------------------------------
+
+void TForm1::Exit1Click() { close(); }
+
+void TForm1::CallLog1Click() {
+    ui::Guarded(this, [this] { windows_.callLog->ShowModal(); });
+}
+
+void TForm1::Database1Click() {
+    ui::Guarded(this, [this] { windows_.phoneBook->ShowModal(); });
+}
+
+void TForm1::Add1Click() {
+    ui::Guarded(this, [this] {
+        if (handler_) handler_->Add1Click();
+    });
+}
+
+void TForm1::HTTP1Click() {
+    ui::Guarded(this, [this] { windows_.remote->exec(); });
+}
+
+void TForm1::General1Click() {
+    ui::Guarded(this, [this] { windows_.general->exec(); });
+}
+
+void TForm1::About2Click() {
+    ui::Guarded(this, [this] { windows_.about->exec(); });
+}
+
+void TForm1::FormKeyDownF11() { logic_.PressF11(); }
+
+void TForm1::Timer1Timer() {
+    Timer1.stop();
+    ui::Guarded(this, [this] { BuildCallLogPage(); });
+}
+
+// ---- the control's events ---------------------------------------------------
+
+void TForm1::Tavi1PhoneNumberChanged(const std::string& phoneNumber) {
+    ui::Guarded(this, [&] {
+        if (handler_) handler_->Tavi1PhoneNumberChanged(phoneNumber);
+    });
+    AfterCallEvent();
+}
+
+void TForm1::Tavi1StatusChanged(std::int16_t status) {
+    ui::Guarded(this, [&] { logic_.ControlStatusChanged(status); });
+}
+
+void TForm1::Tavi1DialedChar(const std::string& dialedChar) {
+    ui::Guarded(this, [&] {
+        if (handler_) handler_->Tavi1DialedChar(dialedChar);
+    });
+    AfterCallEvent();
+}
+
+void TForm1::Tavi1EventChanged(std::int16_t eventCode) {
+    ui::Guarded(this, [&] {
+        if (handler_) handler_->Tavi1EventChanged(eventCode);
+    });
+    AfterCallEvent();
+}
+
+void TForm1::AfterCallEvent() {
+    // The call-log window may be open: it shows the rows as they change.
+    if (windows_.callLog != nullptr) windows_.callLog->CallLogChanged();
+}
+
+// ---- close ----------------------------------------------------------------
+
+void TForm1::closeEvent(QCloseEvent* event) {
+    MainFormLogic::CloseOutcome outcome = MainFormLogic::CloseOutcome::StayOpen;
+    ui::Guarded(this, [&] { outcome = logic_.FormCloseQuery(); });
+    if (outcome == MainFormLogic::CloseOutcome::Close) {
+        event->accept();
+        emit Closed();
+    } else {
+        event->ignore();
+    }
+}
+
+std::vector<std::string> TForm1::CloseForShutdown() { return logic_.CloseForShutdown(); }
+
+// ---- MainFormHost -----------------------------------------------------------
+
+void TForm1::MarkPortItem(int port) {
+    for (int n = 1; n <= 4; ++n) ComItems[n - 1]->setChecked(n == port);
+}
+
+std::int16_t TForm1::ConnectControl(const std::string& portName) { return Tavi1->Connect(portName); }
+
+void TForm1::DisconnectControl() { (void)Tavi1->Disconnect(); }
+
+void TForm1::SetConnectionText(const std::string& text) { TextPanel->setText(ToQString(text)); }
+
+void TForm1::SetGridHeaders() {
+    for (std::size_t c = 0; c < kLiveColumns; ++c)
+        SortGrid1->setColumnWidth(static_cast<int>(c), LiveColumnWidth(*SortGrid1, c));
+    liveGrid_.SetHeaders();
+}
+
+void TForm1::Maximise() { setWindowState(windowState() | Qt::WindowMaximized); }
+
+void TForm1::MinimiseToTaskbar() { setWindowState((windowState() & ~Qt::WindowActive) | Qt::WindowMinimized); }
+
+void TForm1::ShowMessage(const std::string& text) { ui::ShowMessage(this, text); }
+
+void TForm1::SaveCallLog() {
+    if (windows_.callLog == nullptr) return;
+    if (const auto notice = windows_.callLog->SaveCallLog()) ui::ShowMessage(this, *notice);
+}
+
+void TForm1::SavePhoneBook() {
+    if (windows_.phoneBook == nullptr) return;
+    if (const auto notice = windows_.phoneBook->SavePhoneBook()) ui::ShowMessage(this, *notice);
+}
+
+// ---- CallHandlerEffects -------------------------------------------------------
+
+void TForm1::WakeMonitor() { ::WakeMonitor(); }
+
+void TForm1::SetApplicationTitle(const std::string& text) { setWindowTitle(ToQString(text)); }
+
+void TForm1::ShowHookPicture(bool offHook) { Image2->setPixmap(HookPicture(offHook ? "offhook.bmp" : "onhook.bmp")); }
+
+void TForm1::SetLedBusy(bool busy) {
+    ledBusy_ = busy;
+    LedPanel->setPixmap(LedPicture(busy));
+    LedPanel->setToolTip(busy ? QStringLiteral("Handset off hook") : QStringLiteral("Line free"));
+}
+
+void TForm1::RebuildPage() { BuildCallLogPage(); }
+
+void TForm1::BuildCallLogPage() {
+    if (windows_.remote == nullptr) return;
+    CallLogPageContent content;
+    content.rows.assign(liveGrid_.Rows().begin() + 1, liveGrid_.Rows().end());
+    content.refreshScript = windows_.remote->RefreshBoxTicked();
+    content.refreshMinutes = logic_.Settings().HttpRefreshTime;
+    const QLocale locale = QLocale::system();
+    content.updateTime = FromQString(
+        locale.toString(QTime::currentTime(), TimeFormatWithoutZone(locale.timeFormat(QLocale::LongFormat))));
+    const std::vector<std::string> lines = BuildCallLogPageLines(content);
+    RebuildCallLogPage(windows_.remote->Server(), lines, windows_.remote->ServerBoxTicked());
+}
+
+void TForm1::ShowPopup(const std::string& caption, const std::string& name, const std::string& number,
+                       const std::string& company) {
+    if (windows_.popup != nullptr) windows_.popup->ShowCaller(caption, name, number, company);
+}
+
+void TForm1::ShowAddEntry(const std::string& number) {
+    if (windows_.addEntry != nullptr) windows_.addEntry->ShowModalWithNumber(number);
+}
+
+void TForm1::EnableAddSelected() { Add1->setEnabled(true); }
+
+void TForm1::SetSelectedRowText(const std::string& text) { Label1->setText(ToQString(text)); }
+
+void TForm1::ReportError(const std::string& text) { ui::ShowMessage(this, text, ui::BoxKind::Error); }
+
+// ---- LiveCallGridObserver ---------------------------------------------------------
+
+void TForm1::RowInserted(std::size_t row) { liveModel_->TableRowInserted(row); }
+
+void TForm1::CellChanged(std::size_t column, std::size_t row) { liveModel_->TableCellChanged(column, row); }

@@ -1,0 +1,122 @@
+#include "app/web/RemoteViewWindow.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "app/web/LocalAddress.h"
+#include "app/web/RefreshInterval.h"
+#include "app/windows/ErrorBoundary.h"
+#include "app/windows/LinkLabel.h"
+#include "app/windows/QtText.h"
+#include "app/windows/UserDialogs.h"
+
+namespace {
+
+QLabel* PlainLabel(const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+}  // namespace
+
+TForm8::TForm8(TSettings& settings, std::function<void()> rebuildPage, QWidget* parent,
+               PageServer::Options serverOptions)
+    : QDialog(parent), settings_(settings), rebuildPage_(std::move(rebuildPage)), server_(std::move(serverOptions)) {
+    setWindowTitle(QStringLiteral("Remote Call Log Viewing."));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint);
+
+    CheckBox1 = new QCheckBox(QStringLiteral("Enable HTTP Server."), this);
+    CheckBox2 = new QCheckBox(QStringLiteral("Auto refresh browser"), this);
+    auto* label4 = PlainLabel(QStringLiteral("Refresh interval time 1 to 60 mins."), this);
+    Edit1 = new QLineEdit(QStringLiteral("5"), this);
+    Edit1->setMaximumWidth(60);
+    Button1 = new QPushButton(QStringLiteral("Update"), this);
+    auto* label1 = PlainLabel(QStringLiteral("IP Address:"), this);
+    Label2 = PlainLabel(QString(), this);
+    QFont bold = Label2->font();
+    bold.setBold(true);
+    Label2->setFont(bold);
+    Label3 = PlainLabel(QString(), this);
+    JDUrlLabel1 = new LinkLabel(this);
+    Label5 = PlainLabel(QString(), this);
+
+    auto* interval = new QHBoxLayout;
+    interval->addWidget(label4);
+    interval->addWidget(Edit1);
+    interval->addWidget(Button1);
+    interval->addStretch(1);
+    auto* address = new QHBoxLayout;
+    address->addWidget(label1);
+    address->addWidget(Label2);
+    address->addStretch(1);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(CheckBox1);
+    layout->addWidget(CheckBox2);
+    layout->addLayout(interval);
+    layout->addSpacing(6);
+    layout->addLayout(address);
+    layout->addWidget(Label3);
+    layout->addWidget(JDUrlLabel1);
+    layout->addWidget(Label5);
+    layout->addStretch(1);
+    setMinimumSize(380, 210);
+
+    // Both boxes write through to the settings at once, so a close request
+    // saves their states as they are then.
+    connect(CheckBox1, &QCheckBox::toggled, this, [this](bool ticked) {
+        settings_.HttpEnabled = ticked;
+        if (ticked) CheckBox1Click(true);
+    });
+    connect(CheckBox2, &QCheckBox::toggled, this, [this](bool ticked) { settings_.HttpRefreshEnabled = ticked; });
+    connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+
+    // Start-up: a failure of the first step does not stop the others.
+    CheckBox1->setChecked(settings_.HttpEnabled);
+    CheckBox2->setChecked(settings_.HttpRefreshEnabled);
+    Edit1->setText(QString::number(settings_.HttpRefreshTime));
+}
+
+TForm8::~TForm8() {
+    try {
+        server_.Stop();
+    } catch (...) {
+        // Ending anyway; the server's destructor waits for its thread.
+    }
+}
+
+bool TForm8::ServerBoxTicked() const { return CheckBox1->isChecked(); }
+
+bool TForm8::RefreshBoxTicked() const { return CheckBox2->isChecked(); }
+
+void TForm8::CheckBox1Click(bool) {
+    ui::Guarded(this, [this] {
+        server_.Start();
+        const QString address = ToQString(LocalAddressText());
+        Label2->setText(address);
+        Label3->setText(QStringLiteral("Enter"));
+        const QString url = QStringLiteral("http://") + address + QStringLiteral(":8079");
+        JDUrlLabel1->SetLink(url, url);
+        Label5->setText(QStringLiteral("into your browser for remote viewing of the call log."));
+    });
+}
+
+void TForm8::Button1Click() {
+    ui::Guarded(this, [this] {
+        const auto minutes = ParseRefreshInterval(FromQString(Edit1->text()));
+        if (!minutes) {
+            ui::ShowMessage(this, kRefreshIntervalMessage);
+            Edit1->setText(QString::fromLatin1(kDefaultRefreshIntervalText));
+            return;
+        }
+        settings_.HttpRefreshTime = *minutes;
+        if (rebuildPage_) rebuildPage_();
+    });
+}

@@ -1,0 +1,50 @@
+#pragma once
+// TForm8, the remote-viewing window: switches the page server, shows the
+// address a browser on another computer should use, and sets the page's
+// refresh interval. It owns the server.
+#include <QDialog>
+#include <functional>
+
+#include "app/main/Settings.h"
+#include "app/web/PageServer.h"
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class LinkLabel;
+
+class TForm8 : public QDialog {
+    Q_OBJECT
+public:
+    // Runs the start-up steps: the "Enable HTTP Server." box from the
+    // settings (ticking it starts the server; a failure is shown and the
+    // other steps still run), the "Auto refresh browser" box and the
+    // interval box. `rebuildPage` is the main window's page build, which
+    // "Update" runs.
+    TForm8(TSettings& settings, std::function<void()> rebuildPage, QWidget* parent = nullptr,
+           PageServer::Options serverOptions = {});
+    ~TForm8() override;
+
+    bool ServerBoxTicked() const;
+    bool RefreshBoxTicked() const;
+    PageServer& Server() { return server_; }
+
+    QCheckBox* CheckBox1 = nullptr;  // "Enable HTTP Server."
+    QCheckBox* CheckBox2 = nullptr;  // "Auto refresh browser"
+    QLineEdit* Edit1 = nullptr;      // refresh interval
+    QPushButton* Button1 = nullptr;  // "Update"
+    QLabel* Label2 = nullptr;        // the address
+    QLabel* Label3 = nullptr;        // "Enter"
+    LinkLabel* JDUrlLabel1 = nullptr;
+    QLabel* Label5 = nullptr;
+
+    void Button1Click();
+
+private:
+    void CheckBox1Click(bool ticked);
+
+    TSettings& settings_;
+    std::function<void()> rebuildPage_;
+    PageServer server_;
+};

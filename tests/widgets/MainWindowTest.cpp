@@ -1,0 +1,201 @@
+// The main window as the user meets it: offscreen, in a program folder of its
+// own, events raised through its handler slots, the dialogs answered by the
+// seam.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTableView>
+#include <QtTest/QTest>
+#include <filesystem>
+#include <memory>
+
+#include "app/calllog/CallLogWindow.h"
+#include "app/main/MainWindow.h"
+#include "app/main/ProgramWindows.h"
+#include "tests/support/Files.h"
+#include "tests/widgets/RecordingDialogs.h"
+
+namespace {
+
+using testsupport::ReadFile;
+using testsupport::TempFolder;
+
+// A program folder with the control's registration and the pictures; the
+// port is one that does not exist, so the unit is "NOT found".
+struct MainWindowFixture : ::testing::Test {
+    TempFolder folder;
+    RecordingDialogs dialogs;
+    std::unique_ptr<TForm1> form1;
+
+    void SetUp() override {
+        for (const char* name : {"libtavi.so", "automation.reg", "offhook.bmp", "onhook.bmp"})
+            std::filesystem::copy_file(std::string(BR_PROGRAM_DIR) + "/" + name, folder.File(name));
+    }
+    void Start(const std::string& settings = "[Comport]\r\nPort=99\r\n") {
+        folder.Write("callerid.ini", settings);
+        form1 = std::make_unique<TForm1>(folder.Path());
+        CreateProgramWindows(*form1);
+    }
+    void TearDown() override {
+        if (form1) (void)form1->CloseForShutdown();
+    }
+    QString Cell(int viewRow, int column) const {
+        return form1->SortGrid1->model()->index(viewRow, column).data().toString();
+    }
+    std::vector<std::string> MessageTexts() const {
+        std::vector<std::string> texts;
+        for (const auto& m : dialogs.messages) texts.push_back(m.text);
+        return texts;
+    }
+};
+
+QStringList MenuTexts(QMenuBar* bar) {
+    QStringList texts;
+    for (QAction* top : bar->actions()) {
+        texts << top->text();
+        for (QAction* item : top->menu()->actions()) {
+            texts << QStringLiteral("  ") + item->text();
+            if (item->menu())
+                for (QAction* sub : item->menu()->actions()) texts << QStringLiteral("    ") + sub->text();
+        }
+    }
+    return texts;
+}
+
+TEST_F(MainWindowFixture, StartUpShowsTheMenuGridAndConnectionResult) {
+    Start();
+    EXPECT_EQ(form1->windowTitle(), QStringLiteral("Brisa Ringlore"));
+    EXPECT_EQ(MenuTexts(form1->menuBar()),
+              (QStringList{"&File", "  &Exit", "&Log", "  &Call Log", "Phone Book", "  &Database",
+                           "  &Add Selected Number", "&Setup", "  &ComPort", "    COM&1", "    COM&2", "    COM&3",
+                           "    COM&4", "  &HTTP", "  &General", "&About", "  About"}));
+    EXPECT_FALSE(form1->Add1->isEnabled());
+    for (QAction* item : form1->ComItems) EXPECT_FALSE(item->isChecked());  // port 99: no mark
+    EXPECT_EQ(form1->TextPanel->text(), QStringLiteral("Ringlore NOT found"));
+    EXPECT_FALSE(form1->LedBusy());
+    EXPECT_TRUE(form1->windowState() & Qt::WindowMaximized);
+
+    const QAbstractItemModel* grid = form1->SortGrid1->model();
+    ASSERT_EQ(grid->columnCount(), 7);
+    QStringList headers;
+    for (int c = 0; c < 7; ++c) headers << grid->headerData(c, Qt::Horizontal).toString();
+    EXPECT_EQ(headers, (QStringList{"Date", "Time", "Call", "Number", "Name", "Company", "Duration"}));
+    EXPECT_EQ(grid->rowCount(), 1);  // the empty start row
+    EXPECT_EQ(form1->SortGrid1->columnWidth(3), 200);
+    EXPECT_EQ(form1->SortGrid1->columnWidth(4), 175);
+    EXPECT_EQ(form1->SortGrid1->columnWidth(5), 175);
+    EXPECT_EQ(form1->SortGrid1->columnWidth(2), 50);
+    EXPECT_TRUE(dialogs.messages.empty());
+}
+
+TEST_F(MainWindowFixture, ThePortMenuMarksThePortOfThisRunAndAChoiceWaitsForTheNextStart) {
+    Start("[Comport]\r\nPort=2\r\n");
+    EXPECT_TRUE(form1->ComItems[1]->isChecked());
+    form1->ComItems[0]->trigger();
+    EXPECT_EQ(MessageTexts(), (std::vector<std::string>{"Comport Changed\rPlease restart the program"}));
+    EXPECT_TRUE(form1->ComItems[1]->isChecked());
+    EXPECT_FALSE(form1->ComItems[0]->isChecked());
+    EXPECT_EQ(form1->Settings().Port, 1);
+}
+
+TEST_F(MainWindowFixture, CallsArriveInTheGridAndTheTitle) {
+    Start();
+    form1->Tavi1PhoneNumberChanged("0123");
+    EXPECT_EQ(Cell(0, 2), QStringLiteral("IN"));
+    EXPECT_EQ(Cell(0, 3), QStringLiteral("0123"));
+    EXPECT_EQ(Cell(0, 4), QStringLiteral("Unknown Caller"));
+    EXPECT_EQ(form1->windowTitle(), QStringLiteral("0123"));
+    form1->Tavi1EventChanged(5);
+    EXPECT_TRUE(form1->LedBusy());
+    form1->Tavi1EventChanged(27);
+    EXPECT_FALSE(form1->LedBusy());
+    EXPECT_EQ(Cell(0, 6), QStringLiteral("00:00:00"));
+    EXPECT_NE(ReadFile(folder.File("calls.log")).find("\tIN\t0123\tUnknown Caller\tUnknown Company\t"),
+              std::string::npos);
+    EXPECT_TRUE(dialogs.messages.empty()) << dialogs.messages.front().text;
+}
+
+TEST_F(MainWindowFixture, SortingIsAViewAndNewCallsStillGoToTheTop) {
+    Start();
+    form1->Tavi1PhoneNumberChanged("200");
+    form1->Tavi1PhoneNumberChanged("300");
+    form1->Tavi1PhoneNumberChanged("100");
+    // The user sorts by number, ascending.
+    form1->SortGrid1->sortByColumn(3, Qt::AscendingOrder);
+    EXPECT_EQ(Cell(0, 3), QStringLiteral("100"));
+    EXPECT_EQ(Cell(2, 3), QStringLiteral("300"));
+    // The newest call's duration lands on that call, wherever the view shows it.
+    form1->Tavi1EventChanged(5);
+    form1->Tavi1EventChanged(27);
+    EXPECT_EQ(Cell(0, 6), QStringLiteral("00:00:00"));
+    EXPECT_EQ(Cell(1, 6), QString());
+    EXPECT_EQ(form1->LiveGrid().Cell(LIVE_NUMBER, 1), "100");
+    EXPECT_EQ(form1->LiveGrid().Cell(LIVE_DURATION, 1), "00:00:00");
+}
+
+TEST_F(MainWindowFixture, AddSelectedNumberWaitsForTheUsersOwnSelection) {
+    Start();
+    form1->Tavi1PhoneNumberChanged("0123");
+    form1->show();
+    QApplication::setActiveWindow(form1.get());
+    // A view makes a cell current when it gets the focus: nobody chose it.
+    form1->SortGrid1->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    EXPECT_FALSE(form1->Add1->isEnabled());
+    // The user clicks the call's row.
+    const QRect cell = form1->SortGrid1->visualRect(form1->SortGrid1->model()->index(0, 3));
+    QTest::mouseClick(form1->SortGrid1->viewport(), Qt::LeftButton, {}, cell.center());
+    EXPECT_TRUE(form1->Add1->isEnabled());
+    EXPECT_EQ(form1->Label1->text(), QStringLiteral("1"));
+}
+
+TEST_F(MainWindowFixture, AMissingHookPictureIsReportedAndTheCallIsStillTimed) {
+    Start();
+    std::filesystem::remove(folder.File("offhook.bmp"));
+    form1->Tavi1PhoneNumberChanged("0123");
+    form1->Tavi1EventChanged(5);
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_NE(dialogs.messages[0].text.find("offhook.bmp"), std::string::npos) << dialogs.messages[0].text;
+    EXPECT_TRUE(form1->LedBusy());
+    form1->Tavi1EventChanged(27);
+    EXPECT_EQ(Cell(0, 6), QStringLiteral("00:00:00"));
+}
+
+TEST_F(MainWindowFixture, AFailedControlShowsTheUnitAsNotFound) {
+    Start();
+    form1->TextPanel->setText(QStringLiteral("Ringlore found"));
+    form1->Tavi1StatusChanged(-1);
+    EXPECT_EQ(form1->TextPanel->text(), QStringLiteral("Ringlore NOT found"));
+}
+
+TEST_F(MainWindowFixture, CloseToTaskbarUntilF11) {
+    Start("[Comport]\r\nPort=99\r\n[General]\r\nAllowCloseX=1\r\n");
+    form1->show();
+    EXPECT_FALSE(form1->close());
+    EXPECT_TRUE(form1->windowState() & Qt::WindowMinimized);
+    EXPECT_TRUE(std::filesystem::exists(folder.File("calls.log")));
+    form1->FormKeyDownF11();
+    EXPECT_TRUE(form1->close());
+    EXPECT_NE(ReadFile(folder.File("callerid.ini")).find("AllowCloseX=1"), std::string::npos);
+}
+
+TEST_F(MainWindowFixture, AnExceptionInAHandlerIsShownAndTheProgramGoesOn) {
+    Start();
+    // calls.log cannot be written: a folder stands in its place.
+    std::filesystem::create_directory(folder.File("calls.log"));
+    form1->Tavi1PhoneNumberChanged("0123");
+    ASSERT_FALSE(dialogs.messages.empty());
+    EXPECT_EQ(dialogs.messages.back().kind, ui::BoxKind::Error);
+    EXPECT_NE(dialogs.messages.back().text.find("Cannot create file"), std::string::npos)
+        << dialogs.messages.back().text;
+    // The row is there and later events are handled.
+    EXPECT_EQ(Cell(0, 3), QStringLiteral("0123"));
+    form1->Tavi1PhoneNumberChanged("0456");
+    EXPECT_EQ(Cell(0, 3), QStringLiteral("0456"));
+}
+
+}  // namespace

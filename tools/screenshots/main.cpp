@@ -1,0 +1,91 @@
+// screenshots: pictures of every window of the program, for a person to look
+// at. It builds the program's own windows over a program folder (normally a
+// copy whose COM1 is the unit emulator's terminal), lets the calls the
+// emulator plays arrive for a while, and saves one PNG per window.
+//
+//   screenshots PROGRAM_FOLDER OUTPUT_FOLDER [SECONDS]
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTableView>
+#include <QTimer>
+#include <cstdio>
+#include <string>
+
+#include "app/calllog/CallLogWindow.h"
+#include "app/main/MainWindow.h"
+#include "app/main/ProgramWindows.h"
+#include "app/phonebook/AddEntryDialog.h"
+#include "app/phonebook/PhoneBookWindow.h"
+#include "app/web/RemoteViewWindow.h"
+#include "app/windows/AboutBox.h"
+#include "app/windows/CallerPopup.h"
+#include "app/windows/GeneralSetup.h"
+
+namespace {
+
+void Settle(int milliseconds) {
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < milliseconds) QApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+bool Save(QWidget* window, const QString& folder, const char* name) {
+    window->show();
+    window->raise();
+    Settle(400);
+    const QString path = folder + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png");
+    const bool saved = window->grab().save(path);
+    std::printf("%s %s\n", saved ? "saved" : "FAILED", qPrintable(path));
+    return saved;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: screenshots PROGRAM_FOLDER OUTPUT_FOLDER [SECONDS]\n");
+        return 2;
+    }
+    std::string folder = argv[1];
+    if (folder.back() != '/') folder += '/';
+    const QString output = QString::fromLocal8Bit(argv[2]);
+    const int seconds = argc > 3 ? std::stoi(argv[3]) : 20;
+    QDir().mkpath(output);
+
+    TForm1 form1(folder);
+    const ProgramWindows windows = CreateProgramWindows(form1);
+    // A window of a usual size instead of the whole screen, for the picture.
+    form1.setWindowState(Qt::WindowNoState);
+    form1.resize(900, 420);
+    form1.show();
+    // The pop-up must not stop the calls: show it without its modal loop.
+    form1.Settings().Popup = false;
+    Settle(seconds * 1000);
+
+    bool ok = Save(&form1, output, "main-window");
+    ok &= Save(windows.callLog, output, "call-log");
+    windows.callLog->hide();
+    ok &= Save(windows.phoneBook, output, "phone-book");
+    windows.phoneBook->hide();
+    windows.addEntry->Prepare("01632960333");
+    ok &= Save(windows.addEntry, output, "add-entry");
+    windows.addEntry->hide();
+    ok &= Save(windows.general, output, "general-setup");
+    windows.general->hide();
+    ok &= Save(windows.remote, output, "remote-viewing");
+    windows.remote->hide();
+    ok &= Save(windows.about, output, "about");
+    windows.about->hide();
+    windows.popup->setWindowTitle(QStringLiteral("Tobias Fenwick"));
+    windows.popup->Label3->setText(QStringLiteral("Tobias Fenwick"));
+    windows.popup->Label6->setText(QStringLiteral("Fenwick & Daughters Removals"));
+    windows.popup->Label4->setText(QStringLiteral("01632960333"));
+    ok &= Save(windows.popup, output, "caller-popup");
+    windows.popup->hide();
+    (void)form1.CloseForShutdown();
+    return ok ? 0 : 1;
+}
