@@ -32,6 +32,7 @@ CallLogWindow::CallLogWindow(std::string programFolder, QWidget* parent)
     setSizeGripEnabled(true);
 
     startupMessage_ = OpenCallLogAtStartup(table_, CallLogPath());
+    shownRows_ = table_.RowCount();
 
     auto* logBox = new QGroupBox(QStringLiteral("Call Log"), this);
     grid_ = new QTableView(logBox);
@@ -77,11 +78,21 @@ CallLogWindow::~CallLogWindow() {
     delete model_;
 }
 
-void CallLogWindow::CallLogChanged() { model_->Refresh(); }
-
-void CallLogWindow::CallRowInserted() { model_->TableRowInserted(1); }
-
-void CallLogWindow::CallCellChanged(std::size_t column, std::size_t row) { model_->TableCellChanged(column, row); }
+void CallLogWindow::CallLogChanged() {
+    // Rows only ever come in at row 1, so the new ones are the top ones;
+    // told so, the grid keeps its selection on the row it was on.
+    const std::size_t rows = table_.RowCount();
+    if (rows < shownRows_ || table_.ColumnCount() != static_cast<std::size_t>(model_->columnCount())) {
+        model_->Refresh();
+    } else {
+        for (; shownRows_ < rows; ++shownRows_) model_->TableRowInserted(1);
+        if (model_->rowCount() > 0) {
+            emit model_->dataChanged(model_->index(0, 0),
+                                     model_->index(model_->rowCount() - 1, model_->columnCount() - 1));
+        }
+    }
+    shownRows_ = rows;
+}
 
 std::optional<std::string> CallLogWindow::SaveCallLog() { return table_.SaveCallLog(CallLogPath()); }
 

@@ -28,12 +28,9 @@ public:
     CallLogTable& Table() { return table_; }
     const CallLogTable& Table() const { return table_; }
 
-    // The table changed: the grid shows it again, keeping its column widths.
+    // The table changed (rows inserted at row 1, cells written): the grid
+    // shows it, its selection staying on the call it was on.
     void CallLogChanged();
-    // Finer notices: a row was inserted at row 1 (the grid's selection stays
-    // on its row), or one cell was written.
-    void CallRowInserted();
-    void CallCellChanged(std::size_t column, std::size_t row);
 
     // Saves calls.log in the program folder. Throws UserError "Cannot
     // create file ..." on failure; returns a notice for the user when an
@@ -53,4 +50,6 @@ private:
     std::optional<std::string> startupMessage_;
     QTableView* grid_ = nullptr;
     TextTableModel* model_ = nullptr;
+    // The table's row count as the grid last knew it.
+    std::size_t shownRows_ = 0;
 };

@@ -123,22 +123,20 @@ TEST_F(CallLogWindowTest, ShowsRowsAddedWhileItIsOpen) {
     grid.horizontalHeader()->resizeSection(3, 222);
 
     window.Table().SetCell(CALL_LOG_CALL, 1, "IN");
-    window.CallCellChanged(CALL_LOG_CALL, 1);
+    window.CallLogChanged();
+    EXPECT_EQ(Shown(window, 0, 2), "IN");
     window.Table().InsertCallRow();
-    window.CallRowInserted();
     window.Table().SetCell(CALL_LOG_CALL, 1, "OUT");
-    window.CallCellChanged(CALL_LOG_CALL, 1);
-
-    ASSERT_EQ(grid.model()->rowCount(), 2);
-    EXPECT_EQ(Shown(window, 0, 2), "OUT");
-    EXPECT_EQ(Shown(window, 1, 2), "IN");
-    EXPECT_EQ(grid.currentIndex().row(), 1);  // still on the "IN" call
-
     window.Table().InsertCallRow();
     window.Table().SetCell(CALL_LOG_NUMBER, 1, "999");
     window.CallLogChanged();
+
     ASSERT_EQ(grid.model()->rowCount(), 3);
     EXPECT_EQ(Shown(window, 0, 3), "999");
+    EXPECT_EQ(Shown(window, 1, 2), "OUT");
+    EXPECT_EQ(Shown(window, 2, 2), "IN");
+    EXPECT_EQ(grid.currentIndex(), grid.model()->index(2, 2));  // still on the "IN" call
+    EXPECT_TRUE(grid.selectionModel()->isSelected(grid.model()->index(2, 2)));
     EXPECT_EQ(grid.horizontalHeader()->sectionSize(3), 222);
     EXPECT_EQ(grid.horizontalHeader()->sectionSize(0), 98);
 }
