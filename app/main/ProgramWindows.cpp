@@ -9,13 +9,14 @@
 #include "app/windows/GeneralSetup.h"
 #include "app/windows/UserDialogs.h"
 
-ProgramWindows CreateProgramWindows(TForm1& form1) {
+ProgramWindows CreateProgramWindows(TForm1& form1, PageServer::Options serverOptions) {
     const std::string& folder = form1.Logic().ProgramFolder();
     ProgramWindows windows;
     windows.about = new TAboutBox(&form1);
     windows.callLog = new CallLogWindow(folder, &form1);
     windows.phoneBook = new PhoneBookWindow(folder, &form1);
-    windows.remote = new TForm8(form1.Settings(), [&form1] { form1.BuildCallLogPage(); }, &form1);
+    windows.remote =
+        new TForm8(form1.Settings(), [&form1] { form1.BuildCallLogPage(); }, &form1, std::move(serverOptions));
     windows.addEntry = new AddEntryDialog(*windows.phoneBook, &form1);
     windows.general = new TGeneral(form1.Settings(), &form1);
     windows.popup = new TForm11(&form1);

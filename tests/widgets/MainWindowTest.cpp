@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCheckBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
@@ -16,7 +17,9 @@
 #include "app/calllog/CallLogWindow.h"
 #include "app/main/MainWindow.h"
 #include "app/main/ProgramWindows.h"
+#include "app/web/RemoteViewWindow.h"
 #include "tests/support/Files.h"
+#include "tests/web/LoopbackClient.h"
 #include "tests/widgets/RecordingDialogs.h"
 
 namespace {
@@ -38,7 +41,9 @@ struct MainWindowFixture : ::testing::Test {
     void Start(const std::string& settings = "[Comport]\r\nPort=99\r\n") {
         folder.Write("callerid.ini", settings);
         form1 = std::make_unique<TForm1>(folder.Path());
-        CreateProgramWindows(*form1);
+        PageServer::Options anyPort;
+        anyPort.port = 0;
+        CreateProgramWindows(*form1, anyPort);
     }
     void TearDown() override {
         if (form1) (void)form1->CloseForShutdown();
@@ -196,6 +201,37 @@ TEST_F(MainWindowFixture, AnExceptionInAHandlerIsShownAndTheProgramGoesOn) {
     EXPECT_EQ(Cell(0, 3), QStringLiteral("0123"));
     form1->Tavi1PhoneNumberChanged("0456");
     EXPECT_EQ(Cell(0, 3), QStringLiteral("0456"));
+}
+
+TEST_F(MainWindowFixture, ThePageFollowsTheCallsNewestFirstAndEscaped) {
+    Start("[Comport]\r\nPort=99\r\n[HTTP]\r\nEnabled=1\r\n[HttpRefresh]\r\nEnabled=0\r\n");
+    PageServer& server = form1->Windows().remote->Server();
+    ASSERT_TRUE(server.IsActive());
+    // No page before the first build: a client gets nothing.
+    {
+        webtest::LoopbackClient client(server.Port());
+        client.Send("GET / HTTP/1.0\r\n\r\n");
+        EXPECT_EQ(client.ReadToEnd().bytes, "");
+    }
+    form1->Tavi1PhoneNumberChanged("01<2>");
+    form1->Tavi1PhoneNumberChanged("0\"3&");
+    webtest::LoopbackClient client(server.Port());
+    client.Send("GET / HTTP/1.0\r\n\r\n");
+    const std::string page = client.ReadToEnd().bytes;
+    EXPECT_EQ(page.rfind("HTTP/1.0 200 OK\r\n", 0), 0u) << page;
+    const auto newer = page.find("<td width=\"20%\" align=\"center\">0&quot;3&amp;</td>\r\n");
+    const auto older = page.find("<td width=\"20%\" align=\"center\">01&lt;2&gt;</td>\r\n");
+    EXPECT_NE(newer, std::string::npos) << page;
+    EXPECT_NE(older, std::string::npos) << page;
+    EXPECT_LT(newer, older);
+    EXPECT_EQ(page.find("<script>"), std::string::npos);  // "Auto refresh browser" is off
+    // The refresh box ticked: the next build carries the script with the interval.
+    form1->Windows().remote->CheckBox2->setChecked(true);
+    form1->Settings().HttpRefreshTime = 12;
+    form1->Tavi1EventChanged(27);
+    webtest::LoopbackClient again(server.Port());
+    again.Send("GET / HTTP/1.0\r\n\r\n");
+    EXPECT_NE(again.ReadToEnd().bytes.find("\r\n<script>\r\n<!--\r\nvar limit=\"12:00\"\r\n"), std::string::npos);
 }
 
 }  // namespace
