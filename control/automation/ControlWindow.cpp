@@ -139,6 +139,26 @@ void ControlWindow::DrainDescriptors() {
     }
 }
 
+// However a dispatch ends (a handler or callback may throw), what is left
+// must still wake the host: the event descriptor raised while messages wait
+// and the timer descriptor armed for the earliest timer. Dispatch drained
+// both on entry, so without this the rest would wait for ever.
+class ControlWindow::SettleOnExit {
+public:
+    explicit SettleOnExit(ControlWindow& window) : window_(window) {}
+    ~SettleOnExit() {
+        std::lock_guard lock(window_.mutex_);
+        if (window_.closed_) return;
+        if (!window_.queue_.empty()) window_.SignalLocked();
+        window_.RearmLocked();
+    }
+    SettleOnExit(const SettleOnExit&) = delete;
+    SettleOnExit& operator=(const SettleOnExit&) = delete;
+
+private:
+    ControlWindow& window_;
+};
+
 void ControlWindow::Dispatch(const MessageHandler& handle) {
     std::size_t budget = 0;
     std::chrono::steady_clock::time_point now;
@@ -150,6 +170,7 @@ void ControlWindow::Dispatch(const MessageHandler& handle) {
         budget = queue_.size();
         now = std::chrono::steady_clock::now();
     }
+    const SettleOnExit settle(*this);
 
     // Messages first, one at a time, in the order posted.
     for (; budget > 0; --budget) {
@@ -181,9 +202,4 @@ void ControlWindow::Dispatch(const MessageHandler& handle) {
         }
         callback(id);
     }
-
-    std::lock_guard lock(mutex_);
-    if (closed_) return;
-    if (!queue_.empty()) SignalLocked();
-    RearmLocked();
 }

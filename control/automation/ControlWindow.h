@@ -60,6 +60,9 @@ public:
     // Handles the messages that were queued on entry, one at a time in the
     // order posted, then runs the callbacks of the timers expired by then.
     // Anything that arrives meanwhile keeps Fd() readable for the next call.
+    // An exception from the handler or a callback ends the dispatch there
+    // and passes on; what was not handled stays queued (or armed) and keeps
+    // Fd() readable. A message handed to the handler is the handler's.
     void Dispatch(const MessageHandler& handle);
 
     // Refuses further posts and frees the notices still queued.
@@ -74,6 +77,8 @@ private:
         std::chrono::steady_clock::time_point due;
         TimerCallback callback;
     };
+
+    class SettleOnExit;
 
     void SignalLocked();
     void RearmLocked();

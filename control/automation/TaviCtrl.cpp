@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <thread>
 #include <utility>
 
@@ -40,10 +41,30 @@ std::string RecordText(const std::uint8_t* record, std::size_t begin, std::size_
     return std::string(text, strnlen(text, end - begin));
 }
 
-void FreeNotice(DeviceNotice* notice) {
-    std::free(notice->data);
-    std::free(notice);
-}
+// A handed-over notice, freed however its handling ends: a host's event
+// handler runs in the middle of it and may throw.
+struct NoticeFree {
+    void operator()(DeviceNotice* notice) const {
+        std::free(notice->data);
+        std::free(notice);
+    }
+};
+using OwnedNotice = std::unique_ptr<DeviceNotice, NoticeFree>;
+
+// Feeds the closing input of a bracket (EventBegin ... EventEnd) however the
+// bracket ends, so that a host handler that throws inside it cannot leave the
+// operation machine waiting for the end.
+class FeedOnExit {
+public:
+    FeedOnExit(OperationMachine& machine, OperationInput input) : machine_(machine), input_(input) {}
+    ~FeedOnExit() { machine_.Feed(input_); }
+    FeedOnExit(const FeedOnExit&) = delete;
+    FeedOnExit& operator=(const FeedOnExit&) = delete;
+
+private:
+    OperationMachine& machine_;
+    OperationInput input_;
+};
 
 }  // namespace
 
@@ -232,25 +253,25 @@ int CTaviCtrl::CurrentIconId() const { return status_ == 0 ? IDI_ON_HOOK : IDI_O
 
 long CTaviCtrl::OnDeviceInfo(DeviceNotice* notice, std::uint32_t /*length*/) {
     if (notice == nullptr) return kNoNotice;
+    const OwnedNotice owned(notice);
     Feed(OperationInput::InfoBegin);
     Feed(OperationInput::InfoEnd);
-    FreeNotice(notice);
     return 0;
 }
 
 // The error text is dropped: the control only remembers that it failed.
 long CTaviCtrl::OnDeviceError(DeviceNotice* notice, std::uint32_t /*length*/) {
     if (notice == nullptr) return kNoNotice;
+    const OwnedNotice owned(notice);
     Feed(OperationInput::ErrorBegin);
     Feed(OperationInput::ErrorEnd);
-    FreeNotice(notice);
     return 0;
 }
 
 long CTaviCtrl::OnDeviceEvent(DeviceNotice* notice, std::uint32_t length) {
     if (notice == nullptr) return kNoNotice;
+    const OwnedNotice owned(notice);
     HandleNotification(notice->code, notice->data, length);
-    FreeNotice(notice);
     return 0;
 }
 
@@ -278,12 +299,13 @@ void CTaviCtrl::HandleNotification(std::int32_t code, const void* data, std::uin
         lastEventCode_ = 0;
         StoreCounters(data, length);
         break;
-    case DEVICE_EVENT_DIGIT:
+    case DEVICE_EVENT_DIGIT: {
         Feed(OperationInput::EventBegin);
+        const FeedOnExit end(machine_, OperationInput::EventEnd);
         lastEventCode_ = 0;
-        ReportDialedChar(data, length);
-        Feed(OperationInput::EventEnd);
+        ReportDialedChar(data, length);  // the host's DialedChar handler runs here
         break;
+    }
     default:
         if (code >= 1 && code <= 29) {
             Feed(OperationInput::EventBegin);
@@ -315,6 +337,9 @@ void CTaviCtrl::StoreCallRecord(const void* data, std::uint32_t length) {
         slot = static_cast<std::size_t>(storedRecordCount_);
     }
 
+    // Fed once the record is stored and the host's PhoneNumberChanged
+    // handler has run, even when that handler throws.
+    const FeedOnExit arrived(machine_, OperationInput::RecordArrived);
     const std::uint8_t* bytes = record.bytes;
     numbers_[slot] = RecordText(bytes, CALL_RECORD_NUMBER, kNumberEnd);
     times_[slot] = RecordText(bytes, CALL_RECORD_TIME, CALL_RECORD_NUMBER);
@@ -322,7 +347,6 @@ void CTaviCtrl::StoreCallRecord(const void* data, std::uint32_t length) {
     nameAbsences_[slot] = RecordText(bytes, CALL_RECORD_NAME_ABSENCE, CALL_RECORD_MESSAGES);
     messageCounts_[slot] = RecordText(bytes, CALL_RECORD_MESSAGES, CALL_RECORD_KIND);
     if (slot == 0 && site_ != nullptr) site_->FirePhoneNumberChanged(numbers_[0].c_str());
-    Feed(OperationInput::RecordArrived);
 }
 
 // The unit's counters: missed incoming, missed outgoing, lost. Counters are

@@ -32,6 +32,20 @@ HRESULT TextResult(const std::string& text, Variant& result) {
     return S_OK;
 }
 
+// One reference to the object for the length of a call: a handler run during
+// the call may drop the host's last one, and the reference must go again
+// however the call ends, an exception from a host's handler included.
+class HoldForCall {
+public:
+    explicit HoldForCall(TaviControlObject& object) : object_(object) { object_.AddRef(); }
+    ~HoldForCall() { object_.Release(); }
+    HoldForCall(const HoldForCall&) = delete;
+    HoldForCall& operator=(const HoldForCall&) = delete;
+
+private:
+    TaviControlObject& object_;
+};
+
 }  // namespace
 
 TaviControlObject::TaviControlObject()
@@ -92,14 +106,11 @@ HRESULT TaviControlObject::Invoke(DISPID id, std::uint16_t flags, const DispPara
     const MemberInfo* member = FindMember(typeLib_, id);
     if (member == nullptr) return DISP_E_MEMBERNOTFOUND;
 
-    // Hold the object: a handler run during the call may drop the host's
-    // last reference.
-    AddRef();
+    const HoldForCall hold(*this);
     Variant value;
     const HRESULT hr = CallMember(*member, flags, params, value);
     if (Succeeded(hr) && result != nullptr) *result = value;
     else ClearVariant(value);
-    Release();
     return hr;
 }
 
@@ -183,9 +194,8 @@ HRESULT TaviControlObject::Unadvise(std::uint32_t cookie) { return connections_.
 int TaviControlObject::MessageFd() { return ctrl_->MessageFd(); }
 
 void TaviControlObject::DispatchMessages() {
-    AddRef();  // an event handler may release the host's reference
+    const HoldForCall hold(*this);
     ctrl_->DispatchMessages();
-    Release();
 }
 
 void TaviControlObject::FireText(DISPID id, const char* text) {

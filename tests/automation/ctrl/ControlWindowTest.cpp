@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -165,6 +166,26 @@ TEST_F(ControlWindowTest, ClosedWindowRefusesPostsAndTheCallerKeepsTheNotice) {
     std::free(n);
     EXPECT_EQ(window.PendingMessages(), 0u);
     EXPECT_EQ(window.SetTimer(10, &CountFiring), 0u);
+}
+
+// A host's handler may throw out of a dispatch. What it left unhandled must
+// still wake the host: the next message, and a timer that was already due.
+TEST_F(ControlWindowTest, HandlerThatThrowsLeavesTheRestWaitingAndTheDescriptorReadable) {
+    window.SetTimer(1, &CountFiring);
+    ASSERT_TRUE(Readable(window.Fd(), 5000));  // the timer is due
+    ASSERT_TRUE(window.Post(1027, Notice(1), 0));
+    ASSERT_TRUE(window.Post(1027, Notice(2), 0));
+    EXPECT_THROW(window.Dispatch([](const PostedMessage& m) {
+        Free(m);
+        throw std::runtime_error("handler failed");
+    }),
+                 std::runtime_error);
+    EXPECT_EQ(window.PendingMessages(), 1u);
+    EXPECT_EQ(g_fired, 0);
+    ASSERT_TRUE(Readable(window.Fd(), 1000));
+    EXPECT_EQ(DispatchCodes(), std::vector<std::int32_t>{2});
+    EXPECT_EQ(g_fired, 1);
+    EXPECT_FALSE(Readable(window.Fd(), 0));
 }
 
 TEST(ControlWindowLifetime, NoticesStillQueuedAreFreedWithTheWindow) {

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <deque>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,23 +21,30 @@
 class RecordingSite : public ControlSite {
 public:
     void FirePhoneNumberChanged(const char* phoneNumber) override {
-        events.push_back(std::string("PhoneNumberChanged ") + phoneNumber);
+        Record(std::string("PhoneNumberChanged ") + phoneNumber);
     }
-    void FireStatusChanged(std::int16_t status) override { events.push_back("StatusChanged " + std::to_string(status)); }
-    void FireDialedChar(const char* dialedChar) override { events.push_back(std::string("DialedChar ") + dialedChar); }
-    void FireEventChanged(std::int16_t eventCode) override {
-        events.push_back("EventChanged " + std::to_string(eventCode));
-    }
+    void FireStatusChanged(std::int16_t status) override { Record("StatusChanged " + std::to_string(status)); }
+    void FireDialedChar(const char* dialedChar) override { Record(std::string("DialedChar ") + dialedChar); }
+    void FireEventChanged(std::int16_t eventCode) override { Record("EventChanged " + std::to_string(eventCode)); }
     void InvalidateControl() override { ++redraws; }
     void SetModifiedFlag() override { ++modified; }
     void ShowModalDialog(const DialogResource& dialog) override { dialogsShown.push_back(dialog.id); }
 
     std::vector<std::string> TakeEvents() { return std::exchange(events, {}); }
 
+    // An event whose text begins with throwOn is recorded, then its handler
+    // throws, as a host's handler may.
+    std::string throwOn;
     std::vector<std::string> events;
     std::vector<int> dialogsShown;
     int redraws = 0;
     int modified = 0;
+
+private:
+    void Record(const std::string& event) {
+        events.push_back(event);
+        if (!throwOn.empty() && event.rfind(throwOn, 0) == 0) throw std::runtime_error("handler of " + event);
+    }
 };
 
 // What a scripted link did and what it answers. Results are taken from the

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstring>
 #include <limits>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -443,6 +444,26 @@ TEST_F(TaviCtrlTest, PostedMessagesAreHandledInOrderWhenTheHostDispatches) {
     EXPECT_EQ(site.TakeEvents(),
               (Events{"StatusChanged 1", "EventChanged 7", "DialedChar 4", "StatusChanged 0", "EventChanged 6"}));
     EXPECT_EQ(poll(&p, 1, 0), 0);
+}
+
+// A host handler that throws ends that event only: the control is not left
+// in the middle of it, and the next message is handled on the next dispatch.
+// (The notice of the message that threw is freed too: LeakSanitizer.)
+TEST_F(TaviCtrlTest, HandlerThatThrowsLeavesTheControlReady) {
+    ConnectReady();
+    const std::uint8_t digit = '4';
+    site.throwOn = "DialedChar";
+    ASSERT_TRUE(ctrl.PostDeviceMessage(WM_DEVICE_EVENT, MakeNotice(DEVICE_EVENT_DIGIT, &digit, 1), 1));
+    ASSERT_TRUE(ctrl.PostDeviceMessage(WM_DEVICE_EVENT, MakeNotice(7), 0));
+    EXPECT_THROW(ctrl.DispatchMessages(), std::runtime_error);
+    EXPECT_EQ(ctrl.Operation().State(), OperationState::Ready);
+    EXPECT_EQ(site.TakeEvents(), Events{"DialedChar 4"});
+    pollfd p{ctrl.MessageFd(), POLLIN, 0};
+    ASSERT_EQ(poll(&p, 1, 1000), 1);
+    ctrl.DispatchMessages();
+    EXPECT_EQ(site.TakeEvents(), (Events{"StatusChanged 1", "EventChanged 7"}));
+    EXPECT_EQ(ctrl.Disconnect(), 0);
+    EXPECT_EQ(ctrl.Operation().State(), OperationState::Closed);
 }
 
 TEST_F(TaviCtrlTest, ErrorPostedAfterConnectFailsTheControlOnDispatch) {

@@ -3,10 +3,12 @@
 // event connection and the self-registration file.
 
 #include <gtest/gtest.h>
+#include <poll.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 #include <vector>
 
 #include "control/automation/module/ClassFactory.h"
@@ -16,8 +18,10 @@
 #include "control/automation/module/TaviIds.h"
 #include "control/automation/module/TypeLibrary.h"
 #include "platform/automation/ComPtr.h"
+#include "platform/automation/Cp1252.h"
 #include "platform/automation/RegistrationFile.h"
 #include "tests/support/Files.h"
+#include "tests/support/Terminal.h"
 
 using namespace automation;
 namespace fs = std::filesystem;
@@ -261,6 +265,52 @@ TEST(ControlObject, FiresEventsToConnectedSinksByDispid) {
         EXPECT_EQ(second.refs, 2u);  // held by the connection
     }
     EXPECT_EQ(second.refs, 1u);  // released with the control
+}
+
+// A sink that throws out of the control's dispatch: the exception passes
+// through, but the control lets go of the reference it took for the
+// dispatch, keeps the next message waiting where the host sees it, and goes
+// (closing its port) once the host lets go of it.
+TEST(ControlObject, SinkThatThrowsOutOfTheDispatchLeavesNothingBehind) {
+    testsupport::PtyPair unit;
+    ASSERT_TRUE(unit.Ok());
+    testsupport::MakeRaw(unit.Master());
+    RecordingSink sink;
+    int calls = 0;
+    sink.onEvent = [&] {
+        if (++calls == 1) throw std::runtime_error("the host's handler failed");
+    };
+    {
+        auto control = NewControl();
+        ComPtr<IConnectionPointContainer> container;
+        ASSERT_EQ(control.As(IID_IConnectionPointContainer, container), S_OK);
+        ComPtr<IConnectionPoint> point;
+        ASSERT_EQ(container->FindConnectionPoint(tavi::DIID__DTaviEvents, point.Out()), S_OK);
+        std::uint32_t cookie = 0;
+        ASSERT_EQ(point->Advise(&sink, &cookie), S_OK);
+        ComPtr<IMessagePump> pump;
+        ASSERT_EQ(control.As(IID_IMessagePump, pump), S_OK);
+
+        VariantValue result;
+        ASSERT_EQ(Call(*control, tavi::dispid::Connect,
+                       {MakeString(AllocAutoString(Cp1252ToUtf16(unit.SlavePath())))}, result),
+                  S_OK);
+        ASSERT_EQ(testsupport::ReadBytes(unit.Master(), 16).size(), 16u);  // the clock command
+        // Two status frames, off hook: each is one message to the control.
+        const testsupport::Bytes offHook = {0x05, 0x06, 0xC0, 0x40, 0x00, 0x00, 0x00, 0xFF, 0xF6};
+        testsupport::WriteAll(unit.Master(), offHook);
+        testsupport::WriteAll(unit.Master(), offHook);
+        ASSERT_EQ(testsupport::ReadBytes(unit.Master(), 2), (testsupport::Bytes{0x06, 0x06}));  // both posted
+
+        pollfd p{pump->MessageFd(), POLLIN, 0};
+        ASSERT_EQ(poll(&p, 1, 5000), 1);
+        EXPECT_THROW(pump->DispatchMessages(), std::runtime_error);
+        ASSERT_EQ(poll(&p, 1, 1000), 1) << "the second message must still wake the host";
+        pump->DispatchMessages();
+        EXPECT_EQ(sink.events, (std::vector<std::string>{"2:1", "4:7"}));
+    }
+    EXPECT_EQ(sink.refs, 1u);
+    EXPECT_TRUE(tavi::ModuleCanUnload());
 }
 
 TEST(PropertyPage, GeneralPageOfFixedSize) {
