@@ -1,5 +1,6 @@
 #include "app/tavilib/TTavi.h"
 
+#include <cstdio>
 #include <stdexcept>
 #include <vector>
 
@@ -37,6 +38,25 @@ std::string TextArgument(const DispParams& params) {
     VariantValue value;
     if (Failed(ChangeVariantType(*value.Out(), params.args[0], VarType::String))) return {};
     return Utf16ToCp1252(AutoStringView(value.Get().str));
+}
+
+// The text of a caught exception.
+std::string ExceptionText(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+        return "an exception that is not a std::exception";
+    }
+}
+
+void WriteToStderr(const char* what, const std::exception_ptr& error) noexcept {
+    try {
+        std::fprintf(stderr, "Tavi: %s: %s\n", what, ExceptionText(error).c_str());
+    } catch (...) {
+        std::fprintf(stderr, "Tavi: %s\n", what);
+    }
 }
 
 }  // namespace
@@ -173,6 +193,19 @@ void TTavi::RouteEvent(DISPID id, const DispParams& params) {
             break;
         default:
             break;  // an event this host does not know
+    }
+}
+
+void TTavi::HandlerFailed(std::exception_ptr error) noexcept {
+    if (!OnHandlerException) {
+        WriteToStderr("an event handler failed", error);
+        return;
+    }
+    try {
+        OnHandlerException(error);
+    } catch (...) {
+        WriteToStderr("an event handler failed", error);
+        WriteToStderr("and so did the error boundary", std::current_exception());
     }
 }
 

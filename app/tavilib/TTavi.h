@@ -9,10 +9,16 @@
 // arrive on the thread that calls DispatchMessages, routed by DISPID to the
 // handler of the same position; a handler that is not set drops the event.
 //
+// An exception thrown by an event handler never goes back into the control:
+// it is handed to OnHandlerException, the host's error boundary, and the
+// control goes on with the next event. Without a boundary its text is
+// written to standard error and it is dropped.
+//
 // A failed call (as opposed to a returned result) throws std::runtime_error
 // with a text naming the member. Use from one thread only.
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -43,6 +49,13 @@ public:
     std::function<void(std::int16_t status)> OnStatusChanged;
     std::function<void(const std::string& dialedChar)> OnDialedChar;
     std::function<void(std::int16_t eventCode)> OnEventChanged;
+
+    // The host's error boundary: called, on the dispatching thread, with
+    // whatever an event handler above threw (a std::exception or anything
+    // else), after that handler has ended. The event that threw is over;
+    // later events are raised as usual. It may itself throw: that is written
+    // to standard error as well and dropped.
+    std::function<void(std::exception_ptr error)> OnHandlerException;
 
     // Members of the dispatch interface.
     std::int16_t Hangup();
@@ -97,6 +110,9 @@ private:
     automation::IDispatch& Dispatch();
 
     void RouteEvent(automation::DISPID id, const automation::DispParams& params);
+    // Hands an exception from an event handler to OnHandlerException, or
+    // writes it to standard error.
+    void HandlerFailed(std::exception_ptr error) noexcept;
 
     CreatedObject control_;
     automation::ComPtr<automation::IDispatch> dispatch_;  // asked on the first call

@@ -1,5 +1,6 @@
 #include "app/tavilib/TTaviEventSink.h"
 
+#include <exception>
 #include <string_view>
 
 #include "app/tavilib/TTavi.h"
@@ -41,7 +42,13 @@ HRESULT TTaviEventSink::Invoke(DISPID id, std::uint16_t flags, const DispParams&
     (void)flags;
     if (result != nullptr) ClearVariant(*result);
     if (params.count != 0 && params.args == nullptr) return E_POINTER;
-    if (owner_ != nullptr) owner_->RouteEvent(id, params);
+    if (owner_ == nullptr) return S_OK;
+    // The control called in from its dispatch: nothing may unwind into it.
+    try {
+        owner_->RouteEvent(id, params);
+    } catch (...) {
+        owner_->HandlerFailed(std::current_exception());
+    }
     return S_OK;
 }
 

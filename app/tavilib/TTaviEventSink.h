@@ -1,6 +1,8 @@
 #pragma once
 // The host's sink of the control's event interface: each event is handed by
-// its DISPID to the wrapper it belongs to, as long as that wrapper lives.
+// its DISPID to the wrapper it belongs to, as long as that wrapper lives. An
+// exception from the wrapper's handler stops here and goes to the wrapper's
+// error boundary; it never unwinds into the control.
 
 #include "platform/automation/Interfaces.h"
 

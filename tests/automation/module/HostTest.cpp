@@ -15,8 +15,11 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <exception>
 #include <set>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "app/tavilib/TTavi.h"
 #include "app/tavilib/TaviBinding.h"
@@ -274,6 +277,71 @@ TEST_F(WithUnit, GetMissedCallsFillsSlotsUpToTen) {
     EXPECT_EQ(tavi.PhoneNumber(11), "");  // counted, never stored
     EXPECT_EQ(tavi.CallName(11), "");
     EXPECT_EQ(tavi.GetMissedCalls(), 2);  // all announced records are in
+}
+
+// A handler that throws: its exception goes to the host's error boundary
+// (or, without one, its text to standard error) and never into the control,
+// which goes on raising events; once the wrapper is gone, nothing of the
+// control is left.
+TEST_F(WithUnit, HandlerExceptionsGoToTheHostsBoundaryNotIntoTheControl) {
+    StartUnit();
+    std::vector<std::string> caught;
+    {
+        TTavi tavi(kProgramDir);
+        ConnectAndSettle(tavi);
+        int calls = 0;
+        tavi.OnPhoneNumberChanged = [&](const std::string& number) {
+            ++calls;
+            if (calls == 2) throw 42;
+            if (calls != 4) throw std::runtime_error("no room for " + number);
+            events_.push_back("PhoneNumberChanged " + number);
+        };
+        tavi.OnHandlerException = [&](std::exception_ptr error) {
+            try {
+                std::rethrow_exception(error);
+            } catch (const std::exception& e) {
+                caught.push_back(e.what());
+            } catch (...) {
+                caught.push_back("something else");
+            }
+        };
+        sim_->Write("ring 0111 First\n");
+        ASSERT_TRUE(Pump(tavi, [&] { return calls == 1; })) << Log();
+        sim_->Write("ring 0222 Second\n");
+        ASSERT_TRUE(Pump(tavi, [&] { return calls == 2; })) << Log();
+        ASSERT_EQ(caught.size(), 2u);
+        EXPECT_NE(caught[0].find("no room for 0111"), std::string::npos) << caught[0];
+        EXPECT_EQ(caught[1], "something else");
+
+        // Without a boundary the text goes to standard error.
+        tavi.OnHandlerException = nullptr;
+        const std::string errors = dir_.Path() + "stderr.txt";
+        const int saved = ::dup(STDERR_FILENO);
+        const int file = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ASSERT_TRUE(saved >= 0 && file >= 0);
+        ::dup2(file, STDERR_FILENO);
+        sim_->Write("ring 0333 Third\n");
+        const bool handled = Pump(tavi, [&] { return calls == 3; });
+        ::dup2(saved, STDERR_FILENO);
+        ::close(saved);
+        ::close(file);
+        ASSERT_TRUE(handled) << Log();
+        EXPECT_NE(testsupport::ReadFile(errors).find("no room for 0333"), std::string::npos)
+            << testsupport::ReadFile(errors);
+
+        sim_->Write("ring 0444 Fourth\n");
+        ASSERT_TRUE(Pump(tavi, [&] { return calls == 4; })) << Log();
+        EXPECT_EQ(caught.size(), 2u);
+        EXPECT_EQ(events_.size(), 1u);
+        EXPECT_NE(events_.back().find("0444"), std::string::npos);
+        EXPECT_EQ(tavi.IsBusy(), 0);
+    }
+    void* library = ::dlopen((kProgramDir + "libtavi.so").c_str(), RTLD_NOW | RTLD_NOLOAD);
+    ASSERT_NE(library, nullptr);
+    auto canUnload = reinterpret_cast<automation::CanUnloadNowFn>(::dlsym(library, "DllCanUnloadNow"));
+    ASSERT_NE(canUnload, nullptr);
+    EXPECT_EQ(canUnload(), automation::S_OK);
+    ::dlclose(library);
 }
 
 TEST_F(WithUnit, PortThatCannotBeOpened) {
