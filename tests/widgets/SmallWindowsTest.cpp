@@ -1,0 +1,125 @@
+// The General setup window, the caller pop-up and the About box.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTimer>
+#include <QtTest/QTest>
+
+#include "app/windows/AboutBox.h"
+#include "app/windows/CallerPopup.h"
+#include "app/windows/GeneralSetup.h"
+
+namespace {
+
+TEST(GeneralSetup, ControlsInOrderWithTheirTexts) {
+    TSettings settings;
+    TGeneral window(settings);
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("General Setup"));
+    const QList<QWidget*> order{window.CheckBox1, window.CheckBox2, window.CheckBox3, window.CheckBox4,
+                                window.Edit1,     window.CheckBox5, window.CheckBox6};
+    // The tab order: the next widget in the focus chain that takes the Tab key.
+    auto nextTabStop = [](QWidget* from) {
+        QWidget* next = from->nextInFocusChain();
+        while (next != from && !(next->focusPolicy() & Qt::TabFocus)) next = next->nextInFocusChain();
+        return next;
+    };
+    for (int i = 0; i + 1 < order.size(); ++i) EXPECT_EQ(nextTabStop(order[i]), order[i + 1]) << i;
+    EXPECT_EQ(window.CheckBox1->text(), QStringLiteral("Close (X) on main screen sends program to taskbar."));
+    EXPECT_EQ(window.CheckBox2->text(), QStringLiteral("Enable Caller Pop-up"));
+    EXPECT_EQ(window.CheckBox3->text(), QStringLiteral("Switch Parallel Port"));
+    EXPECT_EQ(window.CheckBox4->text(), QStringLiteral("Prefix used on outgoing calls"));
+    EXPECT_EQ(window.CheckBox5->text(), QStringLiteral("Place the Prefix in brackets, in call log."));
+    EXPECT_EQ(window.CheckBox6->text(), QStringLiteral("Mute Sound when handset is picked up. (Master Volume)"));
+    QStringList notes;
+    for (const QLabel* label : window.findChildren<QLabel*>()) notes << label->text();
+    EXPECT_TRUE(notes.contains(QStringLiteral("Press F11 before  clicking X to close the program.")));
+    EXPECT_TRUE(notes.contains(QStringLiteral("is checked for outgoing call name check..")));
+}
+
+TEST(GeneralSetup, EveryChangeGoesToTheSettingsAtOnceAndEachShowingStartsFromThem) {
+    TSettings settings;
+    settings.Popup = true;
+    settings.PrefixNumber = "18866";
+    TGeneral window(settings);
+    window.show();
+    EXPECT_TRUE(window.CheckBox2->isChecked());
+    EXPECT_EQ(window.Edit1->text(), QStringLiteral("18866"));
+
+    const struct {
+        QCheckBox* box;
+        bool TSettings::*field;
+    } boxes[] = {{window.CheckBox1, &TSettings::AllowCloseX}, {window.CheckBox2, &TSettings::Popup},
+                 {window.CheckBox3, &TSettings::SwitchPar},   {window.CheckBox4, &TSettings::Prefix},
+                 {window.CheckBox5, &TSettings::PrefixBracket}, {window.CheckBox6, &TSettings::MuteSound}};
+    for (const auto& b : boxes) {
+        const bool before = settings.*(b.field);
+        QTest::mouseClick(b.box, Qt::LeftButton, {}, QPoint(4, b.box->height() / 2));
+        EXPECT_NE(settings.*(b.field), before) << b.box->text().toStdString();
+    }
+    window.Edit1->clear();
+    EXPECT_EQ(settings.PrefixNumber, "");
+    QTest::keyClicks(window.Edit1, QStringLiteral("9 x"));
+    EXPECT_EQ(settings.PrefixNumber, "9 x");
+
+    // Closed and shown again after the settings changed elsewhere.
+    window.hide();
+    settings.AllowCloseX = false;
+    settings.PrefixNumber = "44";
+    window.show();
+    EXPECT_FALSE(window.CheckBox1->isChecked());
+    EXPECT_EQ(window.Edit1->text(), QStringLiteral("44"));
+    EXPECT_EQ(settings.PrefixNumber, "44");
+}
+
+TEST(CallerPopup, FixedAlwaysOnTopAndClosesItselfAfterTwentySeconds) {
+    TForm11 popup;
+    EXPECT_EQ(popup.windowTitle(), QStringLiteral("Call..."));
+    EXPECT_TRUE(popup.windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_EQ(popup.size(), QSize(452, 185));
+    EXPECT_EQ(popup.minimumSize(), popup.maximumSize());
+    EXPECT_EQ(popup.Timer1.interval(), 20000);
+    EXPECT_TRUE(popup.Timer1.isSingleShot());
+
+    // Shown modally: inside its loop a second call only changes the texts,
+    // and the timer's end closes it (shortened here from its 20 seconds).
+    popup.Timer1.setInterval(200);
+    bool secondCallReturned = false;
+    QTimer::singleShot(0, &popup, [&] {
+        EXPECT_TRUE(popup.isVisible());
+        EXPECT_TRUE(popup.Timer1.isActive());
+        popup.ShowCaller("Ann", "Ann", "0123", "<b>Acme</b>");
+        secondCallReturned = true;
+        EXPECT_EQ(popup.windowTitle(), QStringLiteral("Ann"));
+        EXPECT_EQ(popup.Label6->text(), QStringLiteral("<b>Acme</b>"));
+        EXPECT_EQ(popup.Label6->textFormat(), Qt::PlainText);
+    });
+    popup.ShowCaller("0999", "Unknown Caller", "0999", "Unknown Company");
+    EXPECT_TRUE(secondCallReturned);
+    EXPECT_FALSE(popup.isVisible());
+    EXPECT_FALSE(popup.Timer1.isActive());
+}
+
+TEST(CallerPopup, ClosedByTheUserItStopsItsTimerAndALongTextNeverGrowsIt) {
+    TForm11 popup;
+    QTimer::singleShot(0, &popup, [&] { popup.close(); });
+    popup.ShowCaller(std::string(300, 'N'), std::string(300, 'N'), "1", "C");
+    EXPECT_FALSE(popup.Timer1.isActive());
+    EXPECT_EQ(popup.size(), QSize(452, 185));
+    EXPECT_LE(popup.Label3->geometry().right(), popup.width());
+}
+
+TEST(AboutBox, ShowsTheProductAndVersion) {
+    TAboutBox box;
+    QStringList texts;
+    for (const QLabel* label : box.findChildren<QLabel*>()) texts << label->text();
+    EXPECT_TRUE(texts.contains(QStringLiteral("Brisa Ringlore XP")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("V1.5h XP")));
+    for (const QLabel* label : box.findChildren<QLabel*>())
+        if (label->text() == QStringLiteral("V1.5h XP")) {
+            EXPECT_TRUE(label->font().bold());
+        }
+}
+
+}  // namespace
