@@ -23,7 +23,7 @@ constexpr int kDesignedHeight = 478;
 
 }  // namespace
 
-CallLogWindow::CallLogWindow(std::string programFolder, QWidget* parent)
+TForm4::TForm4(std::string programFolder, QWidget* parent)
     : QDialog(parent), programFolder_(std::move(programFolder)) {
     setObjectName(QStringLiteral("TForm4"));
     setWindowTitle(QStringLiteral("Ringlore Call Log"));
@@ -71,14 +71,14 @@ CallLogWindow::CallLogWindow(std::string programFolder, QWidget* parent)
     connect(exportButton, &QPushButton::clicked, this, [this] { ui::Guarded(this, [this] { ExportClicked(); }); });
 }
 
-CallLogWindow::~CallLogWindow() {
+TForm4::~TForm4() {
     // The grid reads the table through the model; both go before the table
     // does, so that nothing reads it while the window is taken down.
     delete grid_;
     delete model_;
 }
 
-void CallLogWindow::CallLogChanged() {
+void TForm4::CallLogChanged() {
     // Rows only ever come in at row 1, so the new ones are the top ones;
     // told so, the grid keeps its selection on the row it was on.
     const std::size_t rows = table_.RowCount();
@@ -94,9 +94,9 @@ void CallLogWindow::CallLogChanged() {
     shownRows_ = rows;
 }
 
-std::optional<std::string> CallLogWindow::SaveCallLog() { return table_.SaveCallLog(CallLogPath()); }
+std::optional<std::string> TForm4::SaveCallLog() { return table_.SaveCallLog(CallLogPath()); }
 
-void CallLogWindow::ExportClicked() {
+void TForm4::ExportClicked() {
     const QString chosen = ui::AskSaveFileName(this, QStringLiteral("*.csv"), QStringLiteral("csv"));
     if (chosen.isEmpty()) return;
     // The export is calls.log's bytes as they are now, under the chosen name.
@@ -105,4 +105,4 @@ void CallLogWindow::ExportClicked() {
     }
 }
 
-int CallLogWindow::ShowModal() { return exec(); }
+int TForm4::ShowModal() { return exec(); }

@@ -12,13 +12,13 @@
 class QTableView;
 class TextTableModel;
 
-class CallLogWindow : public QDialog {
+class TForm4 : public QDialog {
     Q_OBJECT
 public:
     // Creates the window and loads calls.log from `programFolder` (with a
     // trailing '/') when it exists.
-    explicit CallLogWindow(std::string programFolder, QWidget* parent = nullptr);
-    ~CallLogWindow() override;
+    explicit TForm4(std::string programFolder, QWidget* parent = nullptr);
+    ~TForm4() override;
 
     // The message to show once the program runs ("Cannot open file ..."
     // when calls.log could not be read), or none.

@@ -21,10 +21,10 @@ class QSortFilterProxyModel;
 class QTableView;
 class TextTableModel;
 class TAboutBox;
-class CallLogWindow;
-class PhoneBookWindow;
+class TForm4;
+class TForm5;
 class TForm8;
-class AddEntryDialog;
+class TForm9;
 class TGeneral;
 class TForm11;
 namespace tavilib {
@@ -34,10 +34,10 @@ class TTavi;
 // The other windows, created after the main window in start-up order.
 struct ProgramWindows {
     TAboutBox* about = nullptr;
-    CallLogWindow* callLog = nullptr;
-    PhoneBookWindow* phoneBook = nullptr;
+    TForm4* callLog = nullptr;
+    TForm5* phoneBook = nullptr;
     TForm8* remote = nullptr;
-    AddEntryDialog* addEntry = nullptr;
+    TForm9* addEntry = nullptr;
     TGeneral* general = nullptr;
     TForm11* popup = nullptr;
 };

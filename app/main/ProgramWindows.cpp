@@ -13,11 +13,11 @@ ProgramWindows CreateProgramWindows(TForm1& form1, PageServer::Options serverOpt
     const std::string& folder = form1.Logic().ProgramFolder();
     ProgramWindows windows;
     windows.about = new TAboutBox(&form1);
-    windows.callLog = new CallLogWindow(folder, &form1);
-    windows.phoneBook = new PhoneBookWindow(folder, &form1);
+    windows.callLog = new TForm4(folder, &form1);
+    windows.phoneBook = new TForm5(folder, &form1);
     windows.remote =
         new TForm8(form1.Settings(), [&form1] { form1.BuildCallLogPage(); }, &form1, std::move(serverOptions));
-    windows.addEntry = new AddEntryDialog(*windows.phoneBook, &form1);
+    windows.addEntry = new TForm9(*windows.phoneBook, &form1);
     windows.general = new TGeneral(form1.Settings(), &form1);
     windows.popup = new TForm11(&form1);
     form1.AttachWindows(windows);

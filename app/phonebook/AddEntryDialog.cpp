@@ -22,7 +22,7 @@ struct Field {
 };
 
 // Top to bottom, Edit1 to Edit10; the number comes first, the name second.
-constexpr std::array<Field, AddEntryDialog::kFieldCount> kFields = {{
+constexpr std::array<Field, TForm9::kFieldCount> kFields = {{
     {"Phone Number", PHONE_BOOK_NUMBER, true},
     {"Name", PHONE_BOOK_NAME, true},
     {"Company", PHONE_BOOK_COMPANY, false},
@@ -41,7 +41,7 @@ constexpr int kCountyWidth = 140;
 
 }  // namespace
 
-AddEntryDialog::AddEntryDialog(PhoneBookWindow& book, QWidget* parent) : QDialog(parent), book_(&book) {
+TForm9::TForm9(TForm5& book, QWidget* parent) : QDialog(parent), book_(&book) {
     setObjectName(QStringLiteral("TForm9"));
     setWindowTitle(QStringLiteral("ADD ENTRY TO PHONE BOOK"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
@@ -92,18 +92,18 @@ AddEntryDialog::AddEntryDialog(PhoneBookWindow& book, QWidget* parent) : QDialog
     book.SetAddEntryDialog(this);
 }
 
-void AddEntryDialog::Prepare(const std::string& number) {
+void TForm9::Prepare(const std::string& number) {
     for (QLineEdit* edit : edits_) edit->clear();
     edits_[0]->setText(ToQString(number));
     edits_[0]->setFocus();
 }
 
-int AddEntryDialog::ShowModalWithNumber(const std::string& number) {
+int TForm9::ShowModalWithNumber(const std::string& number) {
     Prepare(number);
     return exec();
 }
 
-void AddEntryDialog::AddClicked() {
+void TForm9::AddClicked() {
     // A number and a name are needed; what was typed stays for the user to
     // complete. A field of spaces counts as filled.
     if (edits_[0]->text().isEmpty() || edits_[1]->text().isEmpty()) {

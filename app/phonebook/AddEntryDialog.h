@@ -9,14 +9,14 @@
 #include <array>
 #include <string>
 
-class PhoneBookWindow;
+class TForm5;
 class QLineEdit;
 
-class AddEntryDialog : public QDialog {
+class TForm9 : public QDialog {
     Q_OBJECT
 public:
     // Becomes the dialog that `book`'s "&Add Record" opens.
-    explicit AddEntryDialog(PhoneBookWindow& book, QWidget* parent = nullptr);
+    explicit TForm9(TForm5& book, QWidget* parent = nullptr);
 
     // Empties every field and puts `number` (Windows-1252) into the phone
     // number field.
@@ -33,6 +33,6 @@ public:
 private:
     void AddClicked();
 
-    QPointer<PhoneBookWindow> book_;
+    QPointer<TForm5> book_;
     std::array<QLineEdit*, kFieldCount> edits_{};
 };

@@ -30,7 +30,7 @@ QRect WorkAreaOf(const QWidget& window) {
 
 }  // namespace
 
-PhoneBookWindow::PhoneBookWindow(std::string programFolder, QWidget* parent)
+TForm5::TForm5(std::string programFolder, QWidget* parent)
     : QDialog(parent), programFolder_(std::move(programFolder)) {
     setObjectName(QStringLiteral("TForm5"));
     setWindowTitle(QStringLiteral("Phone Book"));
@@ -86,14 +86,14 @@ PhoneBookWindow::PhoneBookWindow(std::string programFolder, QWidget* parent)
     SetSelectedRow(std::nullopt);
 }
 
-PhoneBookWindow::~PhoneBookWindow() {
+TForm5::~TForm5() {
     // The grid reads the table through the model; both go before the table
     // does, so that nothing reads it while the window is taken down.
     delete grid_;
     delete model_;
 }
 
-void PhoneBookWindow::ApplyLayout(const PhoneBookLayout& layout) {
+void TForm5::ApplyLayout(const PhoneBookLayout& layout) {
     resize(layout.width, layout.height);
     move(layout.left, layout.top);
     QHeaderView* header = grid_->horizontalHeader();
@@ -102,7 +102,7 @@ void PhoneBookWindow::ApplyLayout(const PhoneBookLayout& layout) {
     if (layout.maximised) setWindowState(windowState() | Qt::WindowMaximized);
 }
 
-PhoneBookLayout PhoneBookWindow::CurrentLayout() const {
+PhoneBookLayout TForm5::CurrentLayout() const {
     PhoneBookLayout layout;
     if (isMaximized()) {
         // A maximised window fills the work area, shown or not.
@@ -126,23 +126,23 @@ PhoneBookLayout PhoneBookWindow::CurrentLayout() const {
     return layout;
 }
 
-std::optional<std::string> PhoneBookWindow::SavePhoneBook() { return table_.SavePhoneBook(PhoneBookPath(), CurrentLayout()); }
+std::optional<std::string> TForm5::SavePhoneBook() { return table_.SavePhoneBook(PhoneBookPath(), CurrentLayout()); }
 
-void PhoneBookWindow::SaveAtOnce() {
+void TForm5::SaveAtOnce() {
     if (const std::optional<std::string> notice = SavePhoneBook()) ui::ShowMessage(this, *notice);
 }
 
-void PhoneBookWindow::RefreshGrid() {
+void TForm5::RefreshGrid() {
     model_->Refresh();
     if (selectedRow_) grid_->MoveToRow(static_cast<int>(*selectedRow_) - 1);
 }
 
-void PhoneBookWindow::SetSelectedRow(std::optional<std::size_t> row) {
+void TForm5::SetSelectedRow(std::optional<std::size_t> row) {
     selectedRow_ = row;
     deleteButton_->setEnabled(row.has_value());
 }
 
-void PhoneBookWindow::AddEntry(PhoneBookEntry entry) {
+void TForm5::AddEntry(PhoneBookEntry entry) {
     const std::size_t row = table_.InsertEntry(1);
     entry.resize(table_.ColumnCount());
     for (std::size_t column = 0; column < entry.size(); ++column) table_.SetCell(column, row, std::move(entry[column]));
@@ -151,13 +151,13 @@ void PhoneBookWindow::AddEntry(PhoneBookEntry entry) {
     SaveAtOnce();
 }
 
-void PhoneBookWindow::SetAddEntryDialog(AddEntryDialog* dialog) { addEntryDialog_ = dialog; }
+void TForm5::SetAddEntryDialog(TForm9* dialog) { addEntryDialog_ = dialog; }
 
-void PhoneBookWindow::AddRecordClicked() {
+void TForm5::AddRecordClicked() {
     if (addEntryDialog_ != nullptr) addEntryDialog_->ShowModalWithNumber(std::string());
 }
 
-void PhoneBookWindow::DeleteRecordClicked() {
+void TForm5::DeleteRecordClicked() {
     // Nothing is deleted before the user has chosen an entry.
     if (!selectedRow_) return;
     if (!ui::AskYesNo(this, "Sure you want to delete this record?")) return;
@@ -167,7 +167,7 @@ void PhoneBookWindow::DeleteRecordClicked() {
     SaveAtOnce();
 }
 
-void PhoneBookWindow::TitleClicked(int column, bool secondary) {
+void TForm5::TitleClicked(int column, bool secondary) {
     if (column < 0 || static_cast<std::size_t>(column) >= table_.ColumnCount()) return;
     const auto sortColumn = static_cast<std::size_t>(column);
     const bool ascending = TitleClickSortsAscending(table_.SortColumn(), table_.SortAscending(), sortColumn, secondary);
@@ -178,10 +178,10 @@ void PhoneBookWindow::TitleClicked(int column, bool secondary) {
     header->setSortIndicator(column, ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
 }
 
-void PhoneBookWindow::CharacterTyped(char typed) {
+void TForm5::CharacterTyped(char typed) {
     const std::optional<std::size_t> row =
         FindTypeAheadRow(table_.Rows(), table_.SortColumn(), selectedRow_.value_or(0), typed);
     if (row) grid_->MoveToRow(static_cast<int>(*row) - 1);
 }
 
-int PhoneBookWindow::ShowModal() { return exec(); }
+int TForm5::ShowModal() { return exec(); }

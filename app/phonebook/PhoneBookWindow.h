@@ -11,18 +11,18 @@
 
 #include "app/phonebook/PhoneBookTable.h"
 
-class AddEntryDialog;
+class TForm9;
 class PhoneBookGrid;
 class QPushButton;
 class TextTableModel;
 
-class PhoneBookWindow : public QDialog {
+class TForm5 : public QDialog {
     Q_OBJECT
 public:
     // Creates the window and loads phonebook.log from `programFolder` (with a
     // trailing '/'), or writes a new one there when there is none.
-    explicit PhoneBookWindow(std::string programFolder, QWidget* parent = nullptr);
-    ~PhoneBookWindow() override;
+    explicit TForm5(std::string programFolder, QWidget* parent = nullptr);
+    ~TForm5() override;
 
     // The message to show once the program runs (the first save of a new
     // file failed), or none.
@@ -52,7 +52,7 @@ public:
 
     // The dialog that "&Add Record" opens (the add-entry dialog registers
     // itself here).
-    void SetAddEntryDialog(AddEntryDialog* dialog);
+    void SetAddEntryDialog(TForm9* dialog);
 
     // Shows the window modally and returns when it is closed.
     int ShowModal();
@@ -78,5 +78,5 @@ private:
     TextTableModel* model_ = nullptr;
     QPushButton* addButton_ = nullptr;
     QPushButton* deleteButton_ = nullptr;
-    QPointer<AddEntryDialog> addEntryDialog_;
+    QPointer<TForm9> addEntryDialog_;
 };

@@ -10,12 +10,12 @@
 namespace {
 
 struct AddEntryDialogTest : BookFixture {
-    std::unique_ptr<AddEntryDialog> dialog;
+    std::unique_ptr<TForm9> dialog;
 
-    AddEntryDialog& OpenDialog() {
+    TForm9& OpenDialog() {
         WriteBook(kDesignedLayout, {"bob,222"});
         Open();
-        dialog = std::make_unique<AddEntryDialog>(*window);
+        dialog = std::make_unique<TForm9>(*window);
         return *dialog;
     }
     QLineEdit& Edit(int n) { return *dialog->findChild<QLineEdit*>(QStringLiteral("Edit%1").arg(n)); }
@@ -23,7 +23,7 @@ struct AddEntryDialogTest : BookFixture {
 };
 
 TEST_F(AddEntryDialogTest, AddPutsTheTenFieldsIntoRowOneAndSavesAtOnce) {
-    AddEntryDialog& add = OpenDialog();
+    TForm9& add = OpenDialog();
     EXPECT_EQ(add.windowTitle(), "ADD ENTRY TO PHONE BOOK");
     add.Prepare("0161 496 0000");
     add.show();
@@ -79,7 +79,7 @@ TEST_F(AddEntryDialogTest, ANumberAndANameAreNeeded) {
 }
 
 TEST_F(AddEntryDialogTest, PrepareEmptiesTheFieldsAndTakesTheNumberAsWindows1252) {
-    AddEntryDialog& add = OpenDialog();
+    TForm9& add = OpenDialog();
     for (int n = 1; n <= 10; ++n) Edit(n).setText(QStringLiteral("old"));
     add.Prepare("0\xe9\x80");
     EXPECT_EQ(Edit(1).text(), QString::fromUtf8("0\u00e9\u20ac"));
@@ -92,7 +92,7 @@ TEST_F(AddEntryDialogTest, PrepareEmptiesTheFieldsAndTakesTheNumberAsWindows1252
 }
 
 TEST_F(AddEntryDialogTest, CancelChangesNothing) {
-    AddEntryDialog& add = OpenDialog();
+    TForm9& add = OpenDialog();
     const std::string before = SavedFile();
     add.Prepare("123");
     add.show();
@@ -104,7 +104,7 @@ TEST_F(AddEntryDialogTest, CancelChangesNothing) {
 }
 
 TEST_F(AddEntryDialogTest, AnAddThatCannotBeSavedIsReportedAndTheEntryStays) {
-    AddEntryDialog& add = OpenDialog();
+    TForm9& add = OpenDialog();
     std::filesystem::remove(folder.File("phonebook.log"));
     std::filesystem::create_directory(folder.File("phonebook.log"));
     add.Prepare("123");
@@ -117,7 +117,7 @@ TEST_F(AddEntryDialogTest, AnAddThatCannotBeSavedIsReportedAndTheEntryStays) {
 }
 
 TEST_F(AddEntryDialogTest, AddRecordOpensTheDialogWithEveryFieldEmpty) {
-    AddEntryDialog& add = OpenDialog();
+    TForm9& add = OpenDialog();
     add.Prepare("left over");
     Edit(2).setText(QStringLiteral("left over"));
     window->show();

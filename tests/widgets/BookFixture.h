@@ -34,7 +34,7 @@ inline std::vector<std::string> FileLines(const std::string& text) {
 struct BookFixture : ::testing::Test {
     testsupport::TempFolder folder;
     RecordingDialogs dialogs;
-    std::unique_ptr<PhoneBookWindow> window;
+    std::unique_ptr<TForm5> window;
 
     // Writes phonebook.log: the layout line, the titles and one line per entry.
     void WriteBook(const std::string& layout, const std::vector<std::string>& entries) {
@@ -42,11 +42,11 @@ struct BookFixture : ::testing::Test {
         for (const std::string& entry : entries) text += entry + "\r\n";
         folder.Write("phonebook.log", text);
     }
-    PhoneBookWindow& Open() {
-        window = std::make_unique<PhoneBookWindow>(folder.Path());
+    TForm5& Open() {
+        window = std::make_unique<TForm5>(folder.Path());
         return *window;
     }
-    PhoneBookWindow& OpenShown() {
+    TForm5& OpenShown() {
         Open().show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
         return *window;

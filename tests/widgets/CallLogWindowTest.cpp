@@ -22,21 +22,21 @@ struct CallLogWindowTest : ::testing::Test {
     TempFolder folder;
     RecordingDialogs dialogs;
 
-    static QTableView& Grid(CallLogWindow& window) {
+    static QTableView& Grid(TForm4& window) {
         return *window.findChild<QTableView*>(QStringLiteral("StringAlignGrid1"));
     }
-    static QString Shown(CallLogWindow& window, int row, int column) {
+    static QString Shown(TForm4& window, int row, int column) {
         QAbstractItemModel& model = *Grid(window).model();
         return model.data(model.index(row, column)).toString();
     }
-    static void Export(CallLogWindow& window) {
+    static void Export(TForm4& window) {
         window.findChild<QPushButton*>(QStringLiteral("ExportButton"))->click();
     }
 };
 
 TEST_F(CallLogWindowTest, LoadsCallsLogAndShowsItUnderTheProgramsTitles) {
     folder.Write("calls.log", "old titles\r\n01/02/2024\t10:00:00\tIN\t0123\tAnn\tAcme\t\t00:01:00\t\t\r\n");
-    CallLogWindow window(folder.Path());
+    TForm4 window(folder.Path());
 
     EXPECT_EQ(window.StartupMessage(), std::nullopt);
     EXPECT_EQ(window.windowTitle(), "Ringlore Call Log");
@@ -54,7 +54,7 @@ TEST_F(CallLogWindowTest, LoadsCallsLogAndShowsItUnderTheProgramsTitles) {
 }
 
 TEST_F(CallLogWindowTest, WithoutCallsLogTheGridHasTheTitlesAndOneEmptyRow) {
-    CallLogWindow window(folder.Path());
+    TForm4 window(folder.Path());
     EXPECT_EQ(window.StartupMessage(), std::nullopt);
     EXPECT_EQ(Grid(window).model()->rowCount(), 1);
     EXPECT_EQ(window.Table().Serialise(), std::string(kTitleLine) + "\t\t\t\t\t\t\t\t\t\r\n");
@@ -63,14 +63,14 @@ TEST_F(CallLogWindowTest, WithoutCallsLogTheGridHasTheTitlesAndOneEmptyRow) {
 
 TEST_F(CallLogWindowTest, AnUnreadableCallsLogIsReportedAndTheTitlesAreStillSet) {
     std::filesystem::create_directory(folder.File("calls.log"));
-    CallLogWindow window(folder.Path());
+    TForm4 window(folder.Path());
     EXPECT_EQ(window.StartupMessage(), "Cannot open file \"" + folder.File("calls.log") + "\". Is a directory");
     EXPECT_EQ(window.Table().Serialise(), std::string(kTitleLine) + "\t\t\t\t\t\t\t\t\t\r\n");
 }
 
 TEST_F(CallLogWindowTest, ExportWritesExactlyTheBytesOfCallsLog) {
     folder.Write("calls.log", std::string(kTitleLine) + "d\tt\tOUT\t555\tx\ty\t\t\t\t\r\n");
-    CallLogWindow window(folder.Path());
+    TForm4 window(folder.Path());
     window.Table().InsertCallRow();
     window.Table().SetCell(CALL_LOG_NUMBER, 1, "0161 496");
     ASSERT_EQ(window.SaveCallLog(), std::nullopt);
@@ -89,7 +89,7 @@ TEST_F(CallLogWindowTest, ExportWritesExactlyTheBytesOfCallsLog) {
 
 TEST_F(CallLogWindowTest, ExportReplacesAnExistingFileWithoutAsking) {
     const std::string target = folder.Write("old.csv", "something else entirely");
-    CallLogWindow window(folder.Path());
+    TForm4 window(folder.Path());
     dialogs.fileNames.push_back(QString::fromStdString(target));
     Export(window);
     EXPECT_TRUE(dialogs.questions.empty());
@@ -97,7 +97,7 @@ TEST_F(CallLogWindowTest, ExportReplacesAnExistingFileWithoutAsking) {
 }
 
 TEST_F(CallLogWindowTest, ExportCancelledWritesNothing) {
-    CallLogWindow window(folder.Path());
+    TForm4 window(folder.Path());
     Export(window);  // no file name queued: the dialog is cancelled
     EXPECT_EQ(dialogs.fileDialogs.size(), 1u);
     EXPECT_TRUE(dialogs.messages.empty());
@@ -105,7 +105,7 @@ TEST_F(CallLogWindowTest, ExportCancelledWritesNothing) {
 }
 
 TEST_F(CallLogWindowTest, ExportFailureIsReportedWithTheFileAndTheReason) {
-    CallLogWindow window(folder.Path());
+    TForm4 window(folder.Path());
     const std::string target = folder.File("missing/export.csv");
     dialogs.fileNames.push_back(QString::fromStdString(target));
     Export(window);
@@ -115,7 +115,7 @@ TEST_F(CallLogWindowTest, ExportFailureIsReportedWithTheFileAndTheReason) {
 }
 
 TEST_F(CallLogWindowTest, ShowsRowsAddedWhileItIsOpen) {
-    CallLogWindow window(folder.Path());
+    TForm4 window(folder.Path());
     window.show();
     QTableView& grid = Grid(window);
     // The user selected the only row and widened a column.

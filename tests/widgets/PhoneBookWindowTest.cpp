@@ -10,7 +10,7 @@ using PhoneBookWindowTest = BookFixture;
 const std::vector<std::string> kThree = {"carol,333,Cee", "alice,111,Ay", "bob,222,Bee"};
 
 TEST_F(PhoneBookWindowTest, FirstStartWritesANewBookWithTheDesignedWindow) {
-    PhoneBookWindow& book = Open();
+    TForm5& book = Open();
     EXPECT_EQ(book.StartupMessage(), std::nullopt);
     EXPECT_EQ(book.windowTitle(), "Phone Book");
     EXPECT_EQ(book.size(), QSize(623, 375));
@@ -45,7 +45,7 @@ TEST_F(PhoneBookWindowTest, LayoutFromTheFileAndBackWithoutShowing) {
     };
     for (const auto& c : cases) {
         WriteBook(c.line, {"ann,1"});
-        PhoneBookWindow& book = Open();
+        TForm5& book = Open();
         EXPECT_FALSE(book.isMaximized()) << c.name;
         EXPECT_EQ(QRect(book.pos(), book.size()), c.geometry) << c.name;
         EXPECT_EQ(Grid().horizontalHeader()->sectionSize(0), c.firstWidth) << c.name;
@@ -74,7 +74,7 @@ TEST_F(PhoneBookWindowTest, AMaximisedWindowIsSavedAsTheWorkAreaAndComesBackMaxi
 
 TEST_F(PhoneBookWindowTest, TheLayoutSavedIsTheWindowsAsTheUserLeftIt) {
     WriteBook(kDesignedLayout, {"ann,1"});
-    PhoneBookWindow& book = OpenShown();
+    TForm5& book = OpenShown();
     book.resize(640, 400);
     book.move(30, 40);
     Grid().horizontalHeader()->resizeSection(1, 123);
@@ -85,7 +85,7 @@ TEST_F(PhoneBookWindowTest, TheLayoutSavedIsTheWindowsAsTheUserLeftIt) {
 
 TEST_F(PhoneBookWindowTest, TitleClicksSortAndTheSelectionFollowsItsEntry) {
     WriteBook(kDesignedLayout, kThree);
-    PhoneBookWindow& book = OpenShown();
+    TForm5& book = OpenShown();
     ASSERT_EQ(Names(), "alice,bob,carol");  // sorted by name at load
     ClickCell(1);
     ASSERT_EQ(book.SelectedRow(), 1u);
@@ -115,7 +115,7 @@ TEST_F(PhoneBookWindowTest, TitleClicksSortAndTheSelectionFollowsItsEntry) {
 
 TEST_F(PhoneBookWindowTest, TypingACharacterMovesToTheNextEntryBeginningWithIt) {
     WriteBook(kDesignedLayout, {"bob,2", "Anna,3", "alice,1", ",9"});
-    PhoneBookWindow& book = OpenShown();
+    TForm5& book = OpenShown();
     ASSERT_EQ(Names(), ",alice,Anna,bob");
     const struct {
         const char* keys;
@@ -141,7 +141,7 @@ TEST_F(PhoneBookWindowTest, TypingACharacterMovesToTheNextEntryBeginningWithIt) 
 
 TEST_F(PhoneBookWindowTest, NothingIsDeletedBeforeTheUserHasSelectedAnEntry) {
     WriteBook(kDesignedLayout, kThree);
-    PhoneBookWindow& book = OpenShown();
+    TForm5& book = OpenShown();
     const std::string before = SavedFile();
     // The grid getting the focus makes a cell current without a selection.
     QFocusEvent focusIn(QEvent::FocusIn, Qt::TabFocusReason);
@@ -166,7 +166,7 @@ TEST_F(PhoneBookWindowTest, NothingIsDeletedBeforeTheUserHasSelectedAnEntry) {
 TEST_F(PhoneBookWindowTest, DeleteAsksAndOnYesSavesAtOnce) {
     for (const bool yes : {false, true}) {
         WriteBook(kDesignedLayout, kThree);
-        PhoneBookWindow& book = OpenShown();
+        TForm5& book = OpenShown();
         const std::string before = SavedFile();
         ClickCell(2);
         ASSERT_TRUE(Button("DeleteRecordButton").isEnabled());
@@ -190,7 +190,7 @@ TEST_F(PhoneBookWindowTest, DeleteAsksAndOnYesSavesAtOnce) {
 
 TEST_F(PhoneBookWindowTest, DeletingTheLastEntryRowMovesTheSelectionUp) {
     WriteBook(kDesignedLayout, kThree);
-    PhoneBookWindow& book = OpenShown();
+    TForm5& book = OpenShown();
     ClickCell(3);
     dialogs.yesNoAnswers = {true, true, true};
     Button("DeleteRecordButton").click();
