@@ -262,66 +262,68 @@ TEST(DeviceLink, PostedCopiesAndRefusedPosts) {
     EXPECT_EQ(link.PostErrorText("x"), 7);
 }
 
-// When the write queue is full the command is not sent, so the link must not
-// wait for an answer to it: it says "not sent" and stays Idle.
-TEST(DeviceLink, CommandThatCannotBeQueuedLeavesTheLinkIdle) {
-    StallingPlatform platform;
-    SerialPlatform* previous = SetActiveSerialPlatform(&platform);
-    PtyUnit unit;
-    ASSERT_TRUE(unit.Ok());
-    FakeLinkOwner owner;
-    {
-        CDeviceLink link(&owner);
+// A link whose port's writes are all held back until the test releases
+// them, connected to a pseudo-terminal whose master plays the unit.
+class LinkWithHeldWrites : public ::testing::Test {
+protected:
+    void SetUp() override {
+        previous_ = SetActiveSerialPlatform(&platform);
+        ASSERT_TRUE(unit.Ok());
         ASSERT_EQ(link.SetComPortName(unit.SlavePath()), 0);
         ASSERT_EQ(link.OpenLink(), 0);
-        // More acknowledged notices than the store has requests, then a status
-        // frame whose event shows that the reader has come to the end.
-        const auto notices = static_cast<std::size_t>(4 * sysconf(_SC_PAGESIZE) / 16);
-        Bytes flood;
-        for (std::size_t i = 0; i < notices; ++i) flood.insert(flood.end(), {0x1B, 0x77});
-        flood = flood + Summed({0x05, 0x06, 0xC0, 0x01, 0, 0, 0, 0xFF});
-        ASSERT_TRUE(unit.Write(flood));
-        // The status event, then the report that its ACK could not be queued.
-        ASSERT_TRUE(owner.WaitUntil([](const std::vector<PostedMessage>& messages) {
-            return messages.size() >= 2 && messages[messages.size() - 2].code == 1;
-        }));
-        EXPECT_EQ(owner.Messages().back().data, "HeapAlloc (writer packet)");
-        ASSERT_EQ(link.State(), LinkState::Idle);
-
-        EXPECT_EQ(link.SendHangup(), 6);
-        EXPECT_EQ(link.State(), LinkState::Idle);
-        platform.stalled.store(false);
     }
-    SetActiveSerialPlatform(previous);
+    void TearDown() override {
+        platform.stalled.store(false);
+        link.CloseLink();
+        SetActiveSerialPlatform(previous_);
+    }
+
+    StallingPlatform platform;
+    PtyUnit unit;
+    FakeLinkOwner owner;
+    CDeviceLink link{&owner};
+
+private:
+    SerialPlatform* previous_ = nullptr;
+};
+
+// When the write queue is full the command is not sent, so the link must not
+// wait for an answer to it: it says "not sent" and stays Idle.
+TEST_F(LinkWithHeldWrites, CommandThatCannotBeQueuedLeavesTheLinkIdle) {
+    // More acknowledged notices than the store has requests, then a status
+    // frame whose event shows that the reader has come to the end.
+    const auto notices = static_cast<std::size_t>(4 * sysconf(_SC_PAGESIZE) / 16);
+    Bytes flood;
+    for (std::size_t i = 0; i < notices; ++i) flood.insert(flood.end(), {0x1B, 0x77});
+    flood = flood + Summed({0x05, 0x06, 0xC0, 0x01, 0, 0, 0, 0xFF});
+    ASSERT_TRUE(unit.Write(flood));
+    // The status event, then the report that its ACK could not be queued.
+    ASSERT_TRUE(owner.WaitUntil([](const std::vector<PostedMessage>& messages) {
+        return messages.size() >= 2 && messages[messages.size() - 2].code == 1;
+    }));
+    EXPECT_EQ(owner.Messages().back().data, "HeapAlloc (writer packet)");
+    ASSERT_EQ(link.State(), LinkState::Idle);
+
+    EXPECT_EQ(link.SendHangup(), 6);
+    EXPECT_EQ(link.State(), LinkState::Idle);
 }
 
 // A unit message ends the wait for a command's answer, so the next command
 // can be sent while the writer has not yet written the previous frame. Each
 // frame must reach the wire as it was built.
-TEST(DeviceLink, FrameStillQueuedIsNotRewrittenByTheNextCommand) {
-    StallingPlatform platform;
-    SerialPlatform* previous = SetActiveSerialPlatform(&platform);
-    PtyUnit unit;
-    ASSERT_TRUE(unit.Ok());
-    FakeLinkOwner owner;
-    {
-        CDeviceLink link(&owner);
-        ASSERT_EQ(link.SetComPortName(unit.SlavePath()), 0);
-        ASSERT_EQ(link.OpenLink(), 0);
-        ASSERT_EQ(link.SendDial("0123"), 0);
-        ASSERT_TRUE(Eventually([&] { return platform.writes.load() == 1; }));  // held with its buffer
-        ASSERT_TRUE(unit.Write({0x1B, 0x77}));  // a notice: acknowledged, and the wait is over
-        ASSERT_TRUE(Eventually([&] { return link.State() == LinkState::Idle; }));
-        ASSERT_EQ(link.SendHangup(), 0);
-        ASSERT_TRUE(unit.Write({0x1B, 0x77}));
-        ASSERT_TRUE(Eventually([&] { return link.State() == LinkState::Idle; }));
-        ASSERT_EQ(link.RequestStoredCall(), 0);
-        platform.stalled.store(false);
-        EXPECT_EQ(unit.Read(16), (Bytes{0x12, 0x07, 0x90, 0xB8, 0x0B, 0x30, 0x31, 0x32, 0x33, 0xCE,  // dial
-                                        0x06, 0x1B, 0x91,                                          // hang up
-                                        0x06, 0x1B, 0xA6}));                                       // next call
-    }
-    SetActiveSerialPlatform(previous);
+TEST_F(LinkWithHeldWrites, FrameStillQueuedIsNotRewrittenByTheNextCommand) {
+    ASSERT_EQ(link.SendDial("0123"), 0);
+    ASSERT_TRUE(Eventually([&] { return platform.writes.load() == 1; }));  // held with its buffer
+    ASSERT_TRUE(unit.Write({0x1B, 0x77}));  // a notice: acknowledged, and the wait is over
+    ASSERT_TRUE(Eventually([&] { return link.State() == LinkState::Idle; }));
+    ASSERT_EQ(link.SendHangup(), 0);
+    ASSERT_TRUE(unit.Write({0x1B, 0x77}));
+    ASSERT_TRUE(Eventually([&] { return link.State() == LinkState::Idle; }));
+    ASSERT_EQ(link.RequestStoredCall(), 0);
+    platform.stalled.store(false);
+    EXPECT_EQ(unit.Read(16), (Bytes{0x12, 0x07, 0x90, 0xB8, 0x0B, 0x30, 0x31, 0x32, 0x33, 0xCE,  // dial
+                                    0x06, 0x1B, 0x91,                                          // hang up
+                                    0x06, 0x1B, 0xA6}));                                       // next call
 }
 
 }  // namespace
