@@ -325,24 +325,28 @@ TEST_F(EndToEnd, ADialledPrefixIsShownInBracketsAndLeftOutOfTheNaming) {
     older.time = "10:11:12";
     std::vector<ExpectedCall> calls = {older};
 
-    const auto lifted = SteadyClock::now();
-    Play("offhook");
-    Play("dial 1886601134960000");
-    calls.insert(calls.begin(), Untimed("OUT", "1886601134960000", "", ""));
-    ASSERT_NO_FATAL_FAILURE(AwaitCalls(calls));
-    Play("onhook");
-    calls[0] = Timed(Untimed("OUT", "01134960000 [18866]", "Local Shop", "Shop Ltd"), 0, lifted);
-    ASSERT_NO_FATAL_FAILURE(AwaitCalls(calls));
-
-    // Without the prefix the number stays as dialled.
-    const auto liftedAgain = SteadyClock::now();
-    Play("offhook");
-    Play("dial 01632960333");
-    calls.insert(calls.begin(), Untimed("OUT", "01632960333", "", ""));
-    ASSERT_NO_FATAL_FAILURE(AwaitCalls(calls));
-    Play("onhook");
-    calls[0] = Timed(Untimed("OUT", "01632960333", "Ann Example", "Acme Ltd"), 0, liftedAgain);
-    ASSERT_NO_FATAL_FAILURE(AwaitCalls(calls));
+    // With the prefix the number is shown bracketed and named by the local
+    // number; without it the number stays as dialled.
+    const struct {
+        const char* dialled;
+        const char* shown;
+        const char* name;
+        const char* company;
+    } outgoing[] = {
+        {"1886601134960000", "01134960000 [18866]", "Local Shop", "Shop Ltd"},
+        {"01632960333", "01632960333", "Ann Example", "Acme Ltd"},
+    };
+    for (const auto& call : outgoing) {
+        SCOPED_TRACE(call.dialled);
+        const auto lifted = SteadyClock::now();
+        Play("offhook");
+        Play(std::string("dial ") + call.dialled);
+        calls.insert(calls.begin(), Untimed("OUT", call.dialled, "", ""));
+        ASSERT_NO_FATAL_FAILURE(AwaitCalls(calls));
+        Play("onhook");
+        calls[0] = Timed(Untimed("OUT", call.shown, call.name, call.company), 0, lifted);
+        ASSERT_NO_FATAL_FAILURE(AwaitCalls(calls));
+    }
 
     const std::string lastSaved = ReadFile(folder_.File("calls.log"));
     EndWithSigterm();
