@@ -1,10 +1,12 @@
 #include "app/calllog/CallLogTable.h"
 
+#include <algorithm>
 #include <array>
 #include <stdexcept>
 #include <system_error>
 #include <utility>
 
+#include "app/main/TableLimit.h"
 #include "app/main/TextLines.h"
 #include "app/main/UserError.h"
 
@@ -12,6 +14,8 @@ namespace {
 
 constexpr const char* kTitles[] = {"DATE", "TIME", "CALL", "NUMBER", "NAME",
                                    "COMPANY", "DIRECTORY NAME", "CALL DURATION"};
+
+constexpr const char* kTooLargeReason = "Its lines and columns would make a table too large to load.";
 
 std::string FileMessage(const char* what, const std::string& path, const std::system_error& e) {
     return std::string(what) + " \"" + path + "\". " + e.code().message();
@@ -61,6 +65,13 @@ void WriteLines(const std::vector<CallLogRow>& rows, const ByteWriter& write) {
     if (used > 0) write(std::string_view(buffer.data(), used));
 }
 
+// The cells a line fills: each ends at a TAB; a last cell without its TAB
+// counts too.
+std::size_t CellsIn(std::string_view line) {
+    const auto tabs = static_cast<std::size_t>(std::count(line.begin(), line.end(), '\t'));
+    return tabs + (!line.empty() && line.back() != '\t' ? 1 : 0);
+}
+
 }  // namespace
 
 CallLogTable::CallLogTable() : rows_(2, CallLogRow(kCallLogColumns)) {}
@@ -81,19 +92,23 @@ void CallLogTable::ApplyTitles() {
     for (std::size_t c = 0; c < std::size(kTitles); ++c) rows_[0][c] = kTitles[c];
 }
 
-void CallLogTable::AddColumn() {
-    ++columns_;
-    for (CallLogRow& row : rows_) row.emplace_back();
-}
-
-void CallLogTable::LoadFromText(std::string_view text) {
+bool CallLogTable::LoadFromText(std::string_view text) {
     const std::vector<std::string_view> lines = SplitLines(text);
+    // The table's final size is known before anything is built, so that a
+    // file of odd shape is refused at the cost of reading it once and the
+    // rows are widened once each.
+    std::size_t columns = columns_;
+    for (const std::string_view line : lines) columns = std::max(columns, CellsIn(line));
+    if (!TableFitsCellLimit(std::max(rows_.size(), lines.size()), columns)) return false;
+    if (columns > columns_) {
+        columns_ = columns;
+        for (CallLogRow& row : rows_) row.resize(columns_);
+    }
+    if (lines.size() > rows_.size()) rows_.resize(lines.size(), CallLogRow(columns_));
+
     for (std::size_t j = 0; j < lines.size(); ++j) {
-        if (j >= rows_.size()) rows_.emplace_back(columns_);
-        // Each cell ends at a TAB; a last cell without its TAB counts too.
         std::string_view rest = lines[j];
         for (std::size_t column = 0; !rest.empty(); ++column) {
-            if (column >= columns_) AddColumn();
             const std::size_t tab = rest.find('\t');
             if (tab == std::string_view::npos) {
                 rows_[j][column].assign(rest);
@@ -103,6 +118,7 @@ void CallLogTable::LoadFromText(std::string_view text) {
             rest.remove_prefix(tab + 1);
         }
     }
+    return true;
 }
 
 void CallLogTable::LoadCallLog(const std::string& path) {
@@ -113,8 +129,11 @@ void CallLogTable::LoadCallLog(const std::string& path) {
         unreadable_.NoteUnreadable(path);
         throw UserError(FileMessage("Cannot open file", path, e));
     }
+    if (!LoadFromText(bytes)) {
+        unreadable_.NoteUnreadable(path);
+        throw UserError("Cannot open file \"" + path + "\". " + kTooLargeReason);
+    }
     unreadable_.Clear();
-    LoadFromText(bytes);
 }
 
 std::string CallLogTable::Serialise() const {
@@ -140,6 +159,7 @@ std::optional<std::string> CallLogTable::SaveCallLog(const std::string& path) {
 
 std::optional<std::string> OpenCallLogAtStartup(CallLogTable& table, const std::string& path) {
     std::optional<std::string> message;
+    (void)RemoveStrayTemporaryFiles(path);
     if (PathExists(path)) {
         try {
             table.LoadCallLog(path);

@@ -50,9 +50,10 @@ public:
     // Reads a calls.log file into the table. Lines go into rows 0, 1, ... in
     // order; the table gets more rows and columns as the file needs, and rows
     // and cells the file does not reach keep their contents. Throws UserError
-    // "Cannot open file "<path>". <reason>" when the file cannot be read; the
-    // table is then unchanged, and the next save to the same path moves the
-    // unreadable file aside before writing.
+    // "Cannot open file "<path>". <reason>" when the file cannot be read or
+    // would make a table of more than kMaxTableCells cells; the table is then
+    // unchanged, and the next save to the same path moves the unreadable file
+    // aside before writing.
     void LoadCallLog(const std::string& path);
 
     // Writes the whole table to `path` (crash-safe): per row, each cell
@@ -67,10 +68,11 @@ public:
     std::string Serialise() const;
 
     // Fills the table from file text, as LoadCallLog does after reading.
-    void LoadFromText(std::string_view text);
+    // False, with the table unchanged, when the text would make a table of
+    // more than kMaxTableCells cells.
+    bool LoadFromText(std::string_view text);
 
 private:
-    void AddColumn();
 
     std::size_t columns_ = kCallLogColumns;
     std::vector<CallLogRow> rows_;
@@ -78,7 +80,7 @@ private:
     std::string pendingNotice_;
 };
 
-// The call-log window's start-up: loads calls.log when it exists and then
-// sets the titles. Returns the message to show when the file could not be
+// The call-log window's start-up: removes what a killed save left beside
+// calls.log, loads calls.log when it exists and then sets the titles. Returns the message to show when the file could not be
 // read (the table then holds the titles and one empty row).
 std::optional<std::string> OpenCallLogAtStartup(CallLogTable& table, const std::string& path);

@@ -5,7 +5,9 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
@@ -54,6 +56,41 @@ void WriteAll(int fd, std::string_view bytes) {
 
 std::atomic<unsigned> tempCounter{0};
 
+constexpr const char* kTempInfix = ".tmp.";
+
+// The folder part of a path, "." for a bare name.
+std::string FolderOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+// Makes a rename in `folder` durable. The file's own bytes were synced
+// before the rename; without this a power cut may still bring back the old
+// name. Errors are not reported: the new file is already in place, and some
+// file systems cannot sync a folder at all (EINVAL).
+void SyncFolder(const std::string& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    (void)::fsync(fd);
+    ::close(fd);
+}
+
+// The process id in a temporary file's name suffix "<pid>.<n>", or 0.
+pid_t WriterOf(std::string_view suffix) {
+    const std::size_t dot = suffix.find('.');
+    if (dot == 0 || dot == std::string_view::npos || dot + 1 == suffix.size() || dot > 9) return 0;
+    const auto allDigits = [](std::string_view digits) {
+        for (const char c : digits) {
+            if (c < '0' || c > '9') return false;
+        }
+        return true;
+    };
+    if (!allDigits(suffix.substr(0, dot)) || !allDigits(suffix.substr(dot + 1))) return 0;
+    return static_cast<pid_t>(std::stol(std::string(suffix.substr(0, dot))));
+}
+
 }  // namespace
 
 bool PathExists(const std::string& path) {
@@ -88,9 +125,10 @@ void WriteFileAtomically(const std::string& path, std::string_view bytes) {
 
 void WriteFileAtomically(const std::string& path, const std::function<void(const ByteWriter&)>& produce) {
     // The temporary file lies beside the target, so that the rename stays
-    // within one file system and replaces the file in one step. The folder
-    // itself is not synced: a crash right after the rename may bring back
-    // the old file, but never a part of either.
+    // within one file system and replaces the file in one step; the folder
+    // is synced after the rename so that the new name survives a power cut.
+    // The name "<file>.tmp.<pid>.<n>" tells a later start which process left
+    // it (see RemoveStrayTemporaryFiles).
     const std::string target = ResolveTarget(path);
 
     struct stat old {};
@@ -99,7 +137,7 @@ void WriteFileAtomically(const std::string& path, const std::function<void(const
     std::string temp;
     int rawFd = -1;
     for (int attempt = 0; attempt < 100 && rawFd < 0; ++attempt) {
-        temp = target + ".tmp." + std::to_string(::getpid()) + "." + std::to_string(tempCounter++);
+        temp = target + kTempInfix + std::to_string(::getpid()) + "." + std::to_string(tempCounter++);
         rawFd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (rawFd < 0 && errno != EEXIST) ThrowErrno(errno, "open");
     }
@@ -117,6 +155,30 @@ void WriteFileAtomically(const std::string& path, const std::function<void(const
         ::unlink(temp.c_str());
         throw;
     }
+    SyncFolder(FolderOf(target));
+}
+
+std::vector<std::string> RemoveStrayTemporaryFiles(const std::string& path) {
+    const std::string target = ResolveTarget(path);
+    const std::string folder = FolderOf(target);
+    const std::string prefix = target.substr(target.rfind('/') + 1) + kTempInfix;
+    std::vector<std::string> removed;
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr) return removed;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string_view name(entry->d_name);
+        if (name.size() <= prefix.size() || name.substr(0, prefix.size()) != prefix) continue;
+        const pid_t writer = WriterOf(name.substr(prefix.size()));
+        // A file whose writer still runs may be a save under way (another
+        // copy of the program in the same folder): it is left alone.
+        if (writer <= 0 || writer == ::getpid() || ::kill(writer, 0) == 0 || errno != ESRCH) continue;
+        const std::string stray = folder + "/" + std::string(name);
+        struct stat st {};
+        if (::lstat(stray.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        if (::unlink(stray.c_str()) == 0) removed.push_back(stray);
+    }
+    ::closedir(dir);
+    return removed;
 }
 
 std::string MoveAside(const std::string& path) {

@@ -2,6 +2,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Whole-file reads and crash-safe whole-file writes, shared by the settings
 // file, calls.log and phonebook.log. Failures are std::system_error carrying
@@ -17,7 +18,8 @@ std::string ReadFileBytes(const std::string& path);
 // Replaces the file's contents with `bytes` so that a crash, a kill or a full
 // disk leaves either the old file or the new one, never a part of either:
 // the bytes go to a new file in the same folder, which is flushed to disk and
-// then renamed over the old one. A symbolic link is followed, so the link
+// then renamed over the old one; the folder is flushed after the rename. The
+// new file is named "<file>.tmp.<pid>.<n>" until the rename. A symbolic link is followed, so the link
 // stays and its target is replaced. An existing file's permission bits are
 // kept. On failure the temporary file is removed and the old file is intact.
 void WriteFileAtomically(const std::string& path, std::string_view bytes);
@@ -27,6 +29,11 @@ void WriteFileAtomically(const std::string& path, std::string_view bytes);
 // An exception thrown by `produce` ends the save as a failure would.
 using ByteWriter = std::function<void(std::string_view)>;
 void WriteFileAtomically(const std::string& path, const std::function<void(const ByteWriter&)>& produce);
+
+// Removes what a save to `path` that was killed before its rename left: the
+// files "<file>.tmp.<pid>.<n>" beside it whose process no longer runs.
+// Returns the paths removed. Called at start-up, before the file is read.
+std::vector<std::string> RemoveStrayTemporaryFiles(const std::string& path);
 
 // Renames the file at `path` to the first of "<path>.unreadable",
 // "<path>.unreadable.1", "<path>.unreadable.2", ... that does not exist yet,

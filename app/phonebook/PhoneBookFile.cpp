@@ -1,9 +1,11 @@
 // Loading and saving phonebook.log.
 #include <algorithm>
+#include <optional>
 #include <system_error>
 #include <utility>
 
 #include "app/main/DecimalText.h"
+#include "app/main/TableLimit.h"
 #include "app/main/TextLines.h"
 #include "app/main/UserError.h"
 #include "app/phonebook/CommaText.h"
@@ -70,23 +72,30 @@ void AppendLine(std::string& out, const Fields& fields) {
 }  // namespace
 
 bool PhoneBookTable::LoadFromText(std::string_view text, PhoneBookLayout* layout, WorkArea workArea) {
+    bool tooLarge = false;
+    return LoadText(text, layout, workArea, tooLarge);
+}
+
+bool PhoneBookTable::LoadText(std::string_view text, PhoneBookLayout* layout, WorkArea workArea, bool& tooLarge) {
     const std::vector<std::string_view> lines = SplitLines(text);
     std::size_t next = 0;
     auto nextLine = [&]() { return next < lines.size() ? ReadCommaText(lines[next]) : Fields(); };
 
     // The settings lines, each only where it is expected; a line that is not
-    // the expected one is tried against the next keyword.
+    // the expected one is tried against the next keyword. They are applied
+    // once the file is known to fit, so that a refused file changes nothing.
     Fields fields = nextLine();
+    std::optional<bool> generalFlag;
     if (StartsWithKeyword(fields, kGeneralSettings)) {
-        generalFlag_ = fields.size() > 1 && fields[1] == "1";
+        generalFlag = fields.size() > 1 && fields[1] == "1";
         fields = (++next, nextLine());
     }
     for (const char* ignored : {kFontColSettings, kFontRowSettings}) {
         if (StartsWithKeyword(fields, ignored)) fields = (++next, nextLine());
     }
-    userSettings_.clear();
+    std::vector<std::string> userSettings;
     if (StartsWithKeyword(fields, kUserSettings)) {
-        userSettings_.assign(fields.begin() + 1, fields.end());
+        userSettings.assign(fields.begin() + 1, fields.end());
         fields = (++next, nextLine());
     }
 
@@ -98,15 +107,25 @@ bool PhoneBookTable::LoadFromText(std::string_view text, PhoneBookLayout* layout
     const bool hasLayout = layoutLine < lines.size();
     const bool hasTitles = layoutLine + 1 < lines.size();
     std::vector<Fields> tableLines;
+    std::size_t columns = columns_;
     if (hasTitles) {
         tableLines.reserve(lines.size() - layoutLine - 1);
         for (std::size_t i = layoutLine + 1; i < lines.size(); ++i) tableLines.push_back(ReadCommaText(lines[i]));
         // The widest of the title and entry lines decides the column count,
         // so a short last line never drops a field of the lines above it; a
         // table keeps at least one column.
-        columns_ = 1;
-        for (const Fields& line : tableLines) columns_ = std::max(columns_, line.size());
+        columns = 1;
+        for (const Fields& line : tableLines) columns = std::max(columns, line.size());
     }
+    // Every row gets that many cells: a file of odd shape (one line of many
+    // commas below many short ones) is refused before the table is built.
+    if (!TableFitsCellLimit(std::max<std::size_t>(tableLines.size(), 2), columns)) {
+        tooLarge = true;
+        return false;
+    }
+    if (generalFlag) generalFlag_ = *generalFlag;
+    userSettings_ = std::move(userSettings);
+    columns_ = columns;
     PhoneBookEntry titles = std::move(rows_[0]);
     rows_.assign(std::max<std::size_t>(tableLines.size(), 2), PhoneBookEntry(columns_));
     if (hasTitles) {
@@ -136,8 +155,14 @@ bool PhoneBookTable::LoadPhoneBook(const std::string& path, PhoneBookLayout* lay
         unreadable_.NoteUnreadable(path);
         return false;
     }
-    unreadable_.Clear();
-    return LoadFromText(bytes, layout, workArea);
+    bool tooLarge = false;
+    const bool whole = LoadText(bytes, layout, workArea, tooLarge);
+    if (tooLarge) {
+        unreadable_.NoteUnreadable(path);
+    } else {
+        unreadable_.Clear();
+    }
+    return whole;
 }
 
 std::string PhoneBookTable::Serialise(const PhoneBookLayout& layout) const {
@@ -181,6 +206,7 @@ std::optional<std::string> PhoneBookTable::SavePhoneBook(const std::string& path
 
 std::optional<std::string> OpenPhoneBookAtStartup(PhoneBookTable& table, const std::string& path,
                                                   PhoneBookLayout& layout, WorkArea workArea) {
+    (void)RemoveStrayTemporaryFiles(path);
     if (PathExists(path)) {
         // The result is not needed: a partly read file leaves its rows in
         // the table, and an unreadable one is kept aside at the next save.

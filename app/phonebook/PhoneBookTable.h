@@ -98,10 +98,11 @@ public:
     // Replaces the table from a phonebook.log file; true when the whole file
     // was read. With `layout` given, the window geometry of the file is
     // applied to it (maximised when the saved size reaches `workArea`). A
-    // file that cannot be read leaves the table unchanged and returns false;
-    // the next save to the same path then moves that file aside first. A
-    // broken layout line ends the load after the rows were read: no layout,
-    // no sort, false.
+    // file that cannot be read, or whose rows and columns would make a table
+    // of more than kMaxTableCells cells, leaves the table unchanged and
+    // returns false; the next save to the same path then moves that file
+    // aside first. A broken layout line ends the load after the rows were
+    // read: no layout, no sort, false.
     bool LoadPhoneBook(const std::string& path, PhoneBookLayout* layout, WorkArea workArea);
     bool LoadFromText(std::string_view text, PhoneBookLayout* layout, WorkArea workArea);
 
@@ -118,6 +119,9 @@ public:
     std::string Serialise(const PhoneBookLayout& layout) const;
 
 private:
+    // LoadFromText, also saying whether the file was refused as too large.
+    bool LoadText(std::string_view text, PhoneBookLayout* layout, WorkArea workArea, bool& tooLarge);
+
     std::size_t columns_ = kPhoneBookColumns;
     std::vector<PhoneBookEntry> rows_;
     std::size_t sortColumn_ = 0;
@@ -128,8 +132,9 @@ private:
     std::string pendingNotice_;
 };
 
-// The phone-book window's start-up: loads phonebook.log with its layout when
-// it exists, otherwise writes a new one at once. Returns the messages to show
+// The phone-book window's start-up: removes what a killed save left beside
+// phonebook.log, loads phonebook.log with its layout when it exists,
+// otherwise writes a new one at once. Returns the messages to show
 // (a failed first save, or none).
 std::optional<std::string> OpenPhoneBookAtStartup(PhoneBookTable& table, const std::string& path,
                                                   PhoneBookLayout& layout, WorkArea workArea);

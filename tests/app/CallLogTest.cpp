@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
 
 #include "app/main/UserError.h"
@@ -213,6 +216,73 @@ TEST(CallLogTable, AFailedFirstSaveStillKeepsTheNoticeForTheNextOne) {
     const auto notice = table.SaveCallLog(path);
     ASSERT_TRUE(notice.has_value());
     EXPECT_NE(notice->find(".unreadable\""), std::string::npos);
+}
+
+// One line of many TABs and many short lines: as a table every row gets the
+// widest line's cells, far more than any call log holds. Such a file counts
+// as unreadable; the shapes just inside the limit still load.
+TEST(CallLogTable, AFileWhoseTableWouldBeHugeIsRefusedWholeAndKeptAside) {
+    const auto shape = [](std::size_t tabs, std::size_t lines) {
+        return std::string(tabs, '\t') + "\r\n" + [&] {
+            std::string rest;
+            for (std::size_t i = 0; i < lines; ++i) rest += "x\r\n";
+            return rest;
+        }();
+    };
+    const struct {
+        const char* name;
+        std::string text;
+        bool loads;
+        const char* row1;  // cell 0 of row 1 afterwards
+    } cases[] = {
+        {"10,000 TABs then 10,000 lines (40 KB)", shape(10'000, 10'000), false, "before"},
+        {"1,000 TABs then 10,000 lines", shape(1'000, 10'000), false, "before"},
+        {"10,000 TABs then 1,000 lines: one row past the limit", shape(10'000, 1'000), false, "before"},
+        {"1,000 TABs then 999 lines", shape(1'000, 999), true, "x"},
+        {"one line of 100,000 TABs", shape(100'000, 0), true, "before"},
+    };
+    for (const auto& c : cases) {
+        CallLogTable table;
+        table.SetCell(0, 1, "before");
+        EXPECT_EQ(table.LoadFromText(c.text), c.loads) << c.name;
+        EXPECT_EQ(table.Cell(0, 1), c.row1) << c.name;
+        if (!c.loads) {
+            EXPECT_EQ(table.Rows(), (Rows{Row({}), Row({"before"})})) << c.name;  // unchanged
+        }
+    }
+
+    // From a file: reported as unreadable, kept aside at the first save.
+    TempFolder dir;
+    const std::string path = dir.File(kCallLogFileName);
+    WriteFile(path, shape(10'000, 10'000));
+    CallLogTable table;
+    const auto message = OpenCallLogAtStartup(table, path);
+    ASSERT_TRUE(message.has_value());
+    EXPECT_EQ(*message, "Cannot open file \"" + path + "\". Its lines and columns would make a table too large to load.");
+    EXPECT_EQ(table.RowCount(), 2u);
+    EXPECT_EQ(table.ColumnCount(), 9u);
+    const auto notice = table.SaveCallLog(path);
+    ASSERT_TRUE(notice.has_value());
+    EXPECT_EQ(ReadFile(path + ".unreadable"), shape(10'000, 10'000));
+    EXPECT_EQ(ReadFile(path), table.Serialise());
+}
+
+TEST(CallLogTable, StartUpRemovesWhatAKilledSaveLeftBeside) {
+    TempFolder dir;
+    const std::string path = dir.File(kCallLogFileName);
+    WriteFile(path, Golden("calls.log"));
+    const pid_t gone = [] {
+        const pid_t child = ::fork();
+        if (child == 0) ::_exit(0);
+        ::waitpid(child, nullptr, 0);
+        return child;
+    }();
+    const std::string stray = path + ".tmp." + std::to_string(gone) + ".0";
+    WriteFile(stray, "half a save");
+    CallLogTable table;
+    EXPECT_FALSE(OpenCallLogAtStartup(table, path).has_value());
+    EXPECT_FALSE(PathExists(stray));
+    EXPECT_EQ(table.RowCount(), 3u);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <system_error>
@@ -149,6 +150,40 @@ TEST(MoveAside, MovesAFolderToo) {
     std::filesystem::create_directory(path);
     EXPECT_EQ(MoveAside(path), path + ".unreadable");
     EXPECT_TRUE(std::filesystem::is_directory(path + ".unreadable"));
+}
+
+// A save killed before its rename leaves "<file>.tmp.<pid>.<n>". Only such a
+// file of a process that has ended is removed: a live writer may be another
+// copy of the program saving in the same folder.
+TEST(RemoveStrayTemporaryFiles, RemovesOnlyWhatEndedProcessesLeft) {
+    TempFolder dir;
+    const std::string path = dir.Write("calls.log", "the log");
+    const pid_t gone = [] {
+        const pid_t child = ::fork();
+        if (child == 0) ::_exit(0);
+        ::waitpid(child, nullptr, 0);
+        return child;
+    }();
+    const std::string dead = std::to_string(gone);
+    const std::string stray1 = dir.Write("calls.log.tmp." + dead + ".0", "half");
+    const std::string stray2 = dir.Write("calls.log.tmp." + dead + ".17", "half");
+    const std::vector<std::string> kept = {
+        dir.Write("calls.log.tmp.1.0", "pid 1 runs"),
+        dir.Write("calls.log.tmp." + std::to_string(::getpid()) + ".0", "this process"),
+        dir.Write("calls.log.tmp." + dead, "no counter"),
+        dir.Write("calls.log.tmp." + dead + ".x", "not a number"),
+        dir.Write("phonebook.log.tmp." + dead + ".0", "another file's"),
+        dir.Write("calls.log.unreadable", "kept aside"),
+    };
+    std::filesystem::create_directory(dir.File("calls.log.tmp." + dead + ".5"));
+
+    std::vector<std::string> removed = RemoveStrayTemporaryFiles(path);
+    std::sort(removed.begin(), removed.end());
+    EXPECT_EQ(removed, (std::vector<std::string>{stray1, stray2}));
+    EXPECT_FALSE(PathExists(stray1));
+    for (const std::string& file : kept) EXPECT_TRUE(PathExists(file)) << file;
+    EXPECT_TRUE(std::filesystem::is_directory(dir.File("calls.log.tmp." + dead + ".5")));
+    EXPECT_EQ(ReadFile(path), "the log");
 }
 
 }  // namespace

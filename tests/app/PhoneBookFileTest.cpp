@@ -248,4 +248,44 @@ TEST(PhoneBookFile, AnUnreadableBookIsKeptAsideBeforeTheFirstSave) {
     EXPECT_FALSE(table.SavePhoneBook(path, layout).has_value());
 }
 
+// A last line of 10,000 commas below many short entries would give every
+// entry row 10,001 cells: such a book counts as unreadable and changes
+// nothing; it is kept aside at the first save.
+TEST(PhoneBookFile, ABookWhoseTableWouldBeHugeIsRefusedWholeAndKeptAside) {
+    std::string huge = "GenerelSettings,1\r\nUserSettings,changed\r\n" + kLayout10 + kTitleLine;
+    for (int i = 0; i < 10'000; ++i) huge += "a,1\r\n";
+    huge += std::string(10'000, ',') + "\r\n";
+
+    PhoneBookTable table;
+    table.SetCell(PHONE_BOOK_NAME, 1, "before");
+    PhoneBookLayout layout;
+    EXPECT_FALSE(table.LoadFromText(huge, &layout, kScreen));
+    EXPECT_EQ(table.ColumnCount(), 10u);
+    EXPECT_EQ(table.EntryCount(), 1u);
+    EXPECT_EQ(table.Cell(PHONE_BOOK_NAME, 1), "before");
+    EXPECT_FALSE(table.GeneralFlag());
+    EXPECT_TRUE(table.UserSettings().empty());
+    EXPECT_EQ(layout, PhoneBookLayout{});
+
+    // A wide last line below fewer entries stays within the limit and loads.
+    std::string wide = kLayout10 + kTitleLine;
+    for (int i = 0; i < 997; ++i) wide += "a,1\r\n";
+    wide += std::string(1'000, ',') + "\r\n";
+    EXPECT_TRUE(table.LoadFromText(wide, nullptr, kScreen));
+    EXPECT_EQ(table.ColumnCount(), 1'001u);
+    EXPECT_EQ(table.EntryCount(), 998u);
+
+    TempFolder dir;
+    const std::string path = dir.File(kPhoneBookFileName);
+    WriteFile(path, huge);
+    PhoneBookTable fresh;
+    PhoneBookLayout freshLayout;
+    (void)OpenPhoneBookAtStartup(fresh, path, freshLayout, kScreen);
+    EXPECT_EQ(fresh.EntryCount(), 1u);
+    const auto notice = fresh.SavePhoneBook(path, freshLayout);
+    ASSERT_TRUE(notice.has_value());
+    EXPECT_EQ(ReadFile(path + ".unreadable"), huge);
+    EXPECT_EQ(ReadFile(path), Golden("phonebook_new.log"));
+}
+
 }  // namespace
