@@ -35,8 +35,11 @@ void MainFormLogic::ChoosePort(int port) {
     settings_.Port = port;
 }
 
-void MainFormLogic::ControlStatusChanged(std::int16_t status) {
-    if (status == kControlFailedStatus) host_.SetConnectionText(kUnitNotFoundText);
+void MainFormLogic::ControlChecked(std::int16_t missedCallsResult) {
+    if (missedCallsResult == kControlFailedStatus && !unitGone_) {
+        unitGone_ = true;
+        host_.SetConnectionText(kUnitNotFoundText);
+    }
 }
 
 MainFormLogic::SaveResult MainFormLogic::SaveEverything() {

@@ -34,7 +34,8 @@ public:
 
 inline constexpr const char* kUnitFoundText = "Ringlore found";
 inline constexpr const char* kUnitNotFoundText = "Ringlore NOT found";
-// The control's status once it has failed for good (no answer, a port fault).
+// What the control's counting members answer once it has failed for good
+// (the unit never answered, the port failed or vanished).
 inline constexpr std::int16_t kControlFailedStatus = -1;
 
 class MainFormLogic {
@@ -58,9 +59,10 @@ public:
     // F11: from now on every close request ends the program.
     void PressF11() { closeRequested_ = true; }
 
-    // The control's status changed; a failed control means the unit is not
-    // (or no longer) there.
-    void ControlStatusChanged(std::int16_t status);
+    // The control's answer to MissedCalls, asked regularly: a failed control
+    // means the unit is not (or no longer) there. The control raises no event
+    // when it fails, so the window asks.
+    void ControlChecked(std::int16_t missedCallsResult);
 
     enum class CloseOutcome { Close, Minimise, StayOpen };
 
@@ -92,4 +94,5 @@ private:
     TSettings settings_;  // zeros until FormCreate
     bool closeRequested_ = false;
     bool saveFailureReported_ = false;
+    bool unitGone_ = false;
 };

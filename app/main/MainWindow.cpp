@@ -238,7 +238,13 @@ void TForm1::BuildStatusBar() {
     UpdateDateTimePanel();
     clockTimer_.setInterval(1000);
     connect(&clockTimer_, &QTimer::timeout, this, &TForm1::UpdateDateTimePanel);
+    // Each second also shows whether the unit is still there.
+    connect(&clockTimer_, &QTimer::timeout, this, &TForm1::CheckControl);
     clockTimer_.start();
+}
+
+void TForm1::CheckControl() {
+    ui::Guarded(this, [this] { logic_.ControlChecked(Tavi1->MissedCalls()); });
 }
 
 void TForm1::UpdateDateTimePanel() {
@@ -323,8 +329,8 @@ void TForm1::Tavi1PhoneNumberChanged(const std::string& phoneNumber) {
     AfterCallEvent();
 }
 
-void TForm1::Tavi1StatusChanged(std::int16_t status) {
-    ui::Guarded(this, [&] { logic_.ControlStatusChanged(status); });
+void TForm1::Tavi1StatusChanged(std::int16_t) {
+    // The hook state arrives as EventChanged as well; nothing to do here.
 }
 
 void TForm1::Tavi1DialedChar(const std::string& dialedChar) {

@@ -111,6 +111,7 @@ private:
     void BuildGrid();
     void ConnectControlEvents();
     void UpdateDateTimePanel();
+    void CheckControl();
     QPixmap HookPicture(const char* fileName) const;
     void AfterCallEvent();
 

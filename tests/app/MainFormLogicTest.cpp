@@ -137,10 +137,11 @@ TEST(MainFormLogic, AFailedControlShowsTheUnitAsNotFound) {
     MainFormLogic logic(host, dir.Path());
     logic.FormCreate();
     host.calls.clear();
-    logic.ControlStatusChanged(1);
-    logic.ControlStatusChanged(0);
+    // Counts and a busy control's transient codes change nothing.
+    for (const std::int16_t answer : std::initializer_list<std::int16_t>{0, 3, 6, 1}) logic.ControlChecked(answer);
     EXPECT_TRUE(host.calls.empty());
-    logic.ControlStatusChanged(kControlFailedStatus);
+    logic.ControlChecked(kControlFailedStatus);
+    logic.ControlChecked(kControlFailedStatus);
     EXPECT_EQ(host.calls, (std::vector<std::string>{"status Ringlore NOT found"}));
 }
 

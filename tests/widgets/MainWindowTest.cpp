@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
 #include <QCheckBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -18,7 +20,9 @@
 #include "app/main/MainWindow.h"
 #include "app/main/ProgramWindows.h"
 #include "app/web/RemoteViewWindow.h"
+#include "app/tavilib/ProgramFolder.h"
 #include "tests/support/Files.h"
+#include "tests/support/Terminal.h"
 #include "tests/web/LoopbackClient.h"
 #include "tests/widgets/RecordingDialogs.h"
 
@@ -170,11 +174,24 @@ TEST_F(MainWindowFixture, AMissingHookPictureIsReportedAndTheCallIsStillTimed) {
     EXPECT_EQ(Cell(0, 6), QStringLiteral("00:00:00"));
 }
 
-TEST_F(MainWindowFixture, AFailedControlShowsTheUnitAsNotFound) {
-    Start();
-    form1->TextPanel->setText(QStringLiteral("Ringlore found"));
-    form1->Tavi1StatusChanged(-1);
+TEST_F(MainWindowFixture, AUnitThatNeverAnswersIsShownAsNotFound) {
+    // A terminal whose far end stays silent, as the port of this test program.
+    testsupport::PtyPair line;
+    ASSERT_TRUE(line.Ok());
+    testsupport::MakeRaw(line.Master());
+    const std::string link = tavilib::ProgramFolder() + "COM57";
+    std::filesystem::remove(link);
+    std::filesystem::create_symlink(line.SlavePath(), link);
+    Start("[Comport]\r\nPort=57\r\n");
+    EXPECT_EQ(form1->TextPanel->text(), QStringLiteral("Ringlore found"));  // the port opened
+    // No answer to the clock command within 5 seconds: the control gives up.
+    QElapsedTimer waited;
+    waited.start();
+    while (form1->TextPanel->text() == QStringLiteral("Ringlore found") && waited.elapsed() < 20000)
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
     EXPECT_EQ(form1->TextPanel->text(), QStringLiteral("Ringlore NOT found"));
+    EXPECT_GE(waited.elapsed(), 4000);
+    std::filesystem::remove(link);
 }
 
 TEST_F(MainWindowFixture, CloseToTaskbarUntilF11) {
