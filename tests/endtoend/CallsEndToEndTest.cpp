@@ -120,11 +120,10 @@ protected:
     void SetUp() override {
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
         ::setenv("LC_ALL", "C.UTF-8", 1);
+        // An emulator that died makes the next command fail, not the test
+        // process vanish.
+        ::signal(SIGPIPE, SIG_IGN);
         started_ = SystemClock::now();
-    }
-
-    void TearDown() override {
-        if (unit_) unit_->Write("quit\n");
     }
 
     // The emulator first (its link must exist when the program opens COM1),
