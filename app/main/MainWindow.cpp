@@ -228,7 +228,9 @@ void TForm1::BuildStatusBar() {
     TextPanel->setTextFormat(Qt::PlainText);
     // Wide enough for the longest text each panel shows.
     const QFontMetrics metrics(DateTimePanel->font());
-    DateTimePanel->setMinimumWidth(std::max(150, metrics.horizontalAdvance(QStringLiteral("30 September 2026 23:59:59")) + 12));
+    // A fixed width: the text changes every second, and a label of fixed size
+    // repaints itself alone instead of laying out the whole status bar again.
+    DateTimePanel->setFixedWidth(std::max(150, metrics.horizontalAdvance(QStringLiteral("30 September 2026 23:59:59")) + 12));
     TextPanel->setMinimumWidth(std::max(50, metrics.horizontalAdvance(QString::fromLatin1(kUnitNotFoundText)) + 12));
     statusBar()->addWidget(LedPanel);
     statusBar()->addWidget(DateTimePanel);
