@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "app/main/FileIo.h"
 #include "app/main/UserError.h"
 
 namespace {
@@ -15,6 +16,8 @@ MainFormLogic::MainFormLogic(MainFormHost& host, std::string programFolder)
     : host_(host), programFolder_(std::move(programFolder)), iniFile_(programFolder_ + kSettingsFileName) {}
 
 void MainFormLogic::FormCreate() {
+    // A save of the settings killed before its rename left a temporary file.
+    (void)RemoveStrayTemporaryFiles(iniFile_.Path());
     try {
         CreateSettingsFileIfMissing(iniFile_);
     } catch (const UserError& e) {

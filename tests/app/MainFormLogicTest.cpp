@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,17 @@ TEST(MainFormLogic, FirstStartCreatesTheSettingsFileAndConnectsCom1) {
                                                     "maximise"}));
     EXPECT_EQ(logic.Settings().PrefixNumber, "18866");
     EXPECT_TRUE(logic.Settings().HttpRefreshEnabled);
+}
+
+TEST(MainFormLogic, StartUpRemovesWhatAKilledSettingsSaveLeft) {
+    TempFolder dir;
+    // A process that no longer exists (pid 2^22 + 1 is above any pid_max).
+    const std::string stray = dir.Write("callerid.ini.tmp.4194305.0", "[Comport]\r\nPo");
+    FakeHost host;
+    MainFormLogic logic(host, dir.Path());
+    logic.FormCreate();
+    EXPECT_FALSE(std::filesystem::exists(stray));
+    EXPECT_EQ(ReadFile(dir.File("callerid.ini")), Golden("callerid_new.ini"));
 }
 
 TEST(MainFormLogic, PortValuesAndConnectResults) {
