@@ -34,6 +34,17 @@ trap 'kill $sim 2>/dev/null; wait $sim 2>/dev/null || true' EXIT
 # The emulator creates the COM1 link once its pseudo-terminal is ready.
 for _ in $(seq 50); do [ -L "$bin/COM1" ] && break; sleep 0.1; done
 echo "unit emulator running as COM1 (its frame log: $log)"
-echo "starting Brisa Ringlore; its files are in $bin (callerid.ini, calls.log, phonebook.log)"
+
+# The first run switches the call-list page on, so the demo shows it too.
+if [ ! -e "$bin/callerid.ini" ]; then
+  printf '[HTTP]\r\nEnabled=1\r\n' >"$bin/callerid.ini"
+fi
+cat <<MSG
+starting Brisa Ringlore:
+  - the window "Brisa Ringlore" shows the demo's calls as they ring;
+  - the call-list page is at http://127.0.0.1:8079 (built 10 s after start and
+    after every call; Setup -> HTTP switches it);
+  - its files are in $bin (callerid.ini, calls.log, phonebook.log).
+MSG
 
 "$bin/BrisaRinglore"
