@@ -21,31 +21,6 @@ std::string FileMessage(const char* what, const std::string& path, const std::sy
     return std::string(what) + " \"" + path + "\". " + e.code().message();
 }
 
-// Bytes that would split a cell or a row, or end the file's text, are
-// written as spaces.
-constexpr std::array<char, 256> kCellByte = [] {
-    std::array<char, 256> map{};
-    for (std::size_t b = 0; b < map.size(); ++b) map[b] = static_cast<char>(b);
-    for (const unsigned char b : {'\t', '\r', '\n', '\0'}) map[b] = ' ';
-    return map;
-}();
-
-std::size_t LineSize(const CallLogRow& row) {
-    std::size_t size = 2;
-    for (const std::string& cell : row) size += cell.size() + 1;
-    return size;
-}
-
-char* CopyLine(char* p, const CallLogRow& row) {
-    for (const std::string& cell : row) {
-        for (const char c : cell) *p++ = kCellByte[static_cast<unsigned char>(c)];
-        *p++ = '\t';
-    }
-    *p++ = '\r';
-    *p++ = '\n';
-    return p;
-}
-
 // Hands the file's bytes to `write` in pieces of about 64 KiB, built in one
 // reused buffer: the whole log is rewritten at every call event, so this runs
 // often on large tables.
@@ -54,13 +29,13 @@ void WriteLines(const std::vector<CallLogRow>& rows, const ByteWriter& write) {
     std::string buffer(kPiece, '\0');
     std::size_t used = 0;
     for (const CallLogRow& row : rows) {
-        const std::size_t size = LineSize(row);
+        const std::size_t size = CallLogLineSize(row);
         if (used + size > buffer.size()) {
             write(std::string_view(buffer.data(), used));
             used = 0;
             if (size > buffer.size()) buffer.resize(size);
         }
-        used = static_cast<std::size_t>(CopyLine(buffer.data() + used, row) - buffer.data());
+        used = static_cast<std::size_t>(CopyCallLogLine(buffer.data() + used, row) - buffer.data());
     }
     if (used > 0) write(std::string_view(buffer.data(), used));
 }
@@ -82,9 +57,11 @@ const std::string& CallLogTable::Cell(std::size_t column, std::size_t row) const
 
 void CallLogTable::SetCell(std::size_t column, std::size_t row, std::string text) {
     rows_.at(row).at(column) = std::move(text);
+    if (row >= 2) savedTail_.Invalidate();
 }
 
 void CallLogTable::InsertCallRow() {
+    savedTail_.TakeRow(rows_[1]);
     rows_.insert(rows_.begin() + 1, CallLogRow(columns_));
 }
 
@@ -93,6 +70,7 @@ void CallLogTable::ApplyTitles() {
 }
 
 bool CallLogTable::LoadFromText(std::string_view text) {
+    savedTail_.Invalidate();
     const std::vector<std::string_view> lines = SplitLines(text);
     // The table's final size is known before anything is built, so that a
     // file of odd shape is refused at the cost of reading it once and the
@@ -139,7 +117,7 @@ void CallLogTable::LoadCallLog(const std::string& path) {
 std::string CallLogTable::Serialise() const {
     std::string out;
     std::size_t size = 0;
-    for (const CallLogRow& row : rows_) size += LineSize(row);
+    for (const CallLogRow& row : rows_) size += CallLogLineSize(row);
     out.reserve(size);
     WriteLines(rows_, [&out](std::string_view piece) { out.append(piece); });
     return out;
@@ -149,7 +127,14 @@ std::optional<std::string> CallLogTable::SaveCallLog(const std::string& path) {
     try {
         const std::string notice = unreadable_.BeforeSave(path);
         if (!notice.empty()) pendingNotice_ = notice;
-        WriteFileAtomically(path, [this](const ByteWriter& write) { WriteLines(rows_, write); });
+        // The title row and row 1 are written anew each time; the rows below
+        // them come from the lines kept since the last save.
+        if (!savedTail_.Valid()) savedTail_.Rebuild(rows_);
+        WriteFileAtomically(path, [this](const ByteWriter& write) {
+            const std::vector<CallLogRow> head(rows_.begin(), rows_.begin() + std::min<std::size_t>(2, rows_.size()));
+            WriteLines(head, write);
+            savedTail_.WriteTo(write);
+        });
     } catch (const std::system_error& e) {
         throw UserError(FileMessage("Cannot create file", path, e));
     }

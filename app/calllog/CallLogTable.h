@@ -5,12 +5,13 @@
 #include <string_view>
 #include <vector>
 
+#include "app/calllog/CallLogLines.h"
 #include "app/main/FileIo.h"
 
-// One row of the call log: one text per column (DATE, TIME, CALL, NUMBER,
-// NAME, COMPANY, DIRECTORY NAME, CALL DURATION, untitled, and any further
-// columns a loaded file added). Texts are single-byte (Windows-1252) bytes.
-using CallLogRow = std::vector<std::string>;
+// One row of the call log (CallLogRow, CallLogLines.h): one text per column
+// (DATE, TIME, CALL, NUMBER, NAME, COMPANY, DIRECTORY NAME, CALL DURATION,
+// untitled, and any further columns a loaded file added). Texts are
+// single-byte (Windows-1252) bytes.
 
 enum CallLogColumn : std::size_t {
     CALL_LOG_DATE = 0,
@@ -78,6 +79,7 @@ private:
     std::vector<CallLogRow> rows_;
     UnreadableFileGuard unreadable_;
     std::string pendingNotice_;
+    CallLogTail savedTail_;  // the lines below row 1, kept between saves
 };
 
 // The call-log window's start-up: removes what a killed save left beside

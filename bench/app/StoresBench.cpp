@@ -7,10 +7,13 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "app/calllog/CallLogTable.h"
 #include "app/main/FileIo.h"
@@ -82,6 +85,74 @@ void BM_SaveCallLog(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(table.SaveCallLog(path));
 }
 BENCHMARK(BM_SaveCallLog)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void PlainWriteAndSync(const std::string& path, const std::string& bytes) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0 || ::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()) || ::fsync(fd) != 0)
+        throw std::runtime_error("plain write failed");
+    ::close(fd);
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+// A save as the program makes it, timed against a plain write() and fsync()
+// of the same bytes right after it, in the same folder: the ratio of the two
+// medians is the cost of the crash-safe save over the disk's own. `save`
+// changes the table as a call would and saves it; it returns the path saved.
+template <typename Save>
+void SaveAgainstPlainWrite(benchmark::State& state, const BenchFolder& folder, Save save) {
+    using Clock = std::chrono::steady_clock;
+    std::vector<double> saves, plains;
+    const std::string plainPath = folder.File("plain.bytes");
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        const std::string saved = save();
+        const auto t1 = Clock::now();
+        state.PauseTiming();
+        const std::string bytes = ReadFileBytes(saved);
+        const auto t2 = Clock::now();
+        PlainWriteAndSync(plainPath, bytes);
+        const auto t3 = Clock::now();
+        state.ResumeTiming();
+        saves.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+        plains.push_back(std::chrono::duration<double, std::milli>(t3 - t2).count());
+    }
+    state.counters["save_ms"] = Median(saves);
+    state.counters["plain_ms"] = Median(plains);
+    state.counters["ratio"] = Median(saves) / Median(plains);
+}
+
+// One call per save: a row inserted at the top and filled, then the save.
+void BM_CallLogSaveAgainstPlainWrite(benchmark::State& state) {
+    BenchFolder folder;
+    const std::string path = folder.File("calls.log");
+    CallLogTable table = MakeCallLog(kCalls);
+    (void)table.SaveCallLog(path);
+    SaveAgainstPlainWrite(state, folder, [&] {
+        table.InsertCallRow();
+        table.SetCell(CALL_LOG_DATE, 1, "16/12/2026");
+        table.SetCell(CALL_LOG_TIME, 1, "08:15:00");
+        table.SetCell(CALL_LOG_CALL, 1, "IN");
+        table.SetCell(CALL_LOG_NUMBER, 1, "01632960999");
+        (void)table.SaveCallLog(path);
+        return path;
+    });
+}
+BENCHMARK(BM_CallLogSaveAgainstPlainWrite)->Unit(benchmark::kMillisecond)->Iterations(40);
+
+void BM_PhoneBookSaveAgainstPlainWrite(benchmark::State& state) {
+    BenchFolder folder;
+    const std::string path = folder.File("phonebook.log");
+    PhoneBookTable table = MakePhoneBook(kEntries);
+    SaveAgainstPlainWrite(state, folder, [&] {
+        (void)table.SavePhoneBook(path, PhoneBookLayout{});
+        return path;
+    });
+}
+BENCHMARK(BM_PhoneBookSaveAgainstPlainWrite)->Unit(benchmark::kMillisecond)->Iterations(40);
 
 // One write() of the bytes the save writes, into the truncated file;
 // with arg 1 followed by an fsync.

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "app/main/UserError.h"
 #include "tests/app/FileLimit.h"
@@ -142,6 +143,43 @@ TEST(CallLogTable, TextFromTheLineCannotSplitARow) {
     const std::string bytes = table.Serialise();
     EXPECT_EQ(bytes, "\t\t\t\t\t\t\t\t\t\r\n\t\t\t\ta b c d\tx y\t\t\t\t\r\n");
     EXPECT_EQ(Loaded(bytes).Rows(), (Rows{Row({}), Row({"", "", "", "", "a b c d", "x y"})}));
+}
+
+// A save writes the lines below row 1 as kept since the last save; whatever
+// changed in between, the file holds what the table holds.
+TEST(CallLogTable, EachSaveWritesTheTableAsItIsNow) {
+    TempFolder folder;
+    const std::string path = folder.File("calls.log");
+    CallLogTable table;
+    table.ApplyTitles();
+    auto call = [&table](int i) {
+        table.InsertCallRow();
+        table.SetCell(CALL_LOG_NUMBER, 1, std::string(static_cast<std::size_t>(i % 37), '1') + std::to_string(i));
+        table.SetCell(CALL_LOG_NAME, 1, i % 11 == 0 ? "tab\there" : "Anna");
+    };
+    const struct {
+        const char* change;
+        std::function<void()> apply;
+    } steps[] = {
+        {"first save", [] {}},
+        {"many calls", [&] { for (int i = 0; i < 3000; ++i) call(i); }},
+        {"one call, its duration later", [&] { call(3000); table.SetCell(CALL_LOG_DURATION, 1, "00:01:00"); }},
+        {"a row further down named", [&] { table.SetCell(CALL_LOG_NAME, 7, "Named\nlater"); }},
+        {"a call after that", [&] { call(3001); }},
+        {"a cell longer than a piece", [&] { call(3002); table.SetCell(CALL_LOG_COMPANY, 1, std::string(200000, 'x')); call(3003); }},
+        {"a wider file loaded", [&] { table.LoadFromText("A\tB\tC\tD\tE\tF\tG\tH\tI\tJ\tK\t\r\n"); }},
+        {"a call in the wider table", [&] { call(3004); }},
+    };
+    for (const auto& step : steps) {
+        step.apply();
+        (void)table.SaveCallLog(path);
+        ASSERT_EQ(ReadFile(path), table.Serialise()) << step.change;
+    }
+    // Serialise itself follows the plain rule.
+    const std::string bytes = table.Serialise();
+    EXPECT_NE(bytes.find("\n\t\t\t1113000\tAnna\t\t\t00:01:00\t\t\t\t\r\n"), std::string::npos);
+    EXPECT_NE(bytes.find("\tNamed later\t"), std::string::npos);
+    EXPECT_NE(bytes.find("\ttab here\t"), std::string::npos);
 }
 
 TEST(CallLogTable, ASaveThatCannotCreateTheFileNamesItAndTheReason) {
