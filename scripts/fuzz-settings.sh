@@ -1,0 +1,23 @@
+# Settings shared by scripts/fuzz.sh and scripts/fuzz-long.sh (sourced).
+#
+# The largest input each target is given. The file readers get 64 KiB, enough
+# for the table shapes that cost most (a line of thousands of TABs or commas
+# followed by thousands of short lines); the decoder a whole message and
+# more; the link and the emulator streams of many frames.
+max_len_for() {
+  case "$1" in
+    fuzz_calls_log | fuzz_phone_book | fuzz_ini_file) echo 65536 ;;
+    fuzz_callerid) echo 1024 ;;
+    *) echo 4096 ;;
+  esac
+}
+
+# The folders a target starts from: its kept corpus fuzz/corpus/<target>
+# and its hand-written seeds fuzz/<area>/seeds/<target>, when they exist.
+start_folders_for() {
+  local name=${1#fuzz_} d
+  for d in fuzz/corpus/"$name" fuzz/*/seeds/"$name"; do
+    [ -d "$d" ] && echo "$d"
+  done
+  return 0
+}
