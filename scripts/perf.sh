@@ -1,0 +1,128 @@
+#!/usr/bin/env bash
+# The project's figures in one table: builds the release tree, runs every
+# benchmark and prints each timing next to its peer where one exists (the
+# line's own speed, a plain write and fsync of the same bytes, nginx).
+#
+#   scripts/perf.sh [BUILD_DIR]        (default build, the release tree)
+#
+# Settings through the environment: MIN_TIME (seconds per Google Benchmark
+# case, 0.3), IDLE_SECONDS (20), STARTS (3), CALLS (100) for
+# scripts/bench-program.sh, ROUNDS (3) and BENCH_SECONDS (3) for
+# scripts/bench-web.sh. Their own full output is kept beside the table.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+build=${1:-build}
+min_time=${MIN_TIME:-0.3}
+benches=(event_latency_bench bench_link bench_serial bench_app_stores)
+
+bash scripts/install-deps.sh >/dev/null
+if [ ! -f "$build/CMakeCache.txt" ]; then
+  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+fi
+cmake --build "$build" -j "$(nproc)" --target "${benches[@]}" web_serve_page >/dev/null
+
+out=$(mktemp -d -t perf.XXXXXX)
+echo "raw output: $out" >&2
+for b in "${benches[@]}"; do
+  echo "running $b" >&2
+  "$build/bench/$b" --benchmark_min_time="$min_time" --benchmark_out="$out/$b.json" \
+    --benchmark_out_format=json >"$out/$b.txt" 2>&1
+done
+if [ -f scripts/bench-program.sh ]; then
+  echo "running scripts/bench-program.sh" >&2
+  IDLE_SECONDS=${IDLE_SECONDS:-20} STARTS=${STARTS:-3} CALLS=${CALLS:-100} LARGE_CALLS=${LARGE_CALLS:-30} \
+    bash scripts/bench-program.sh "$build" >"$out/program.txt" 2>&1 || echo "bench-program.sh failed" >&2
+fi
+echo "running scripts/bench-web.sh" >&2
+ROUNDS=${ROUNDS:-3} BENCH_SECONDS=${BENCH_SECONDS:-3} bash scripts/bench-web.sh "$build" >"$out/web.txt" 2>&1 \
+  || echo "bench-web.sh failed" >&2
+
+python3 - "$out" <<'PY'
+import json, os, re, sys
+
+out = sys.argv[1]
+rows = []  # (figure, value, peer, ratio)
+
+def bench(name):
+    path = os.path.join(out, name + ".json")
+    if not os.path.exists(path):
+        return {}
+    with open(path) as f:
+        return {b["name"]: b for b in json.load(f).get("benchmarks", [])}
+
+def add(figure, value, peer="", ratio=""):
+    rows.append((figure, value, peer, ratio))
+
+# One byte at 4800 baud, 8N1: 10 bits.
+byte_us = 10 / 4800 * 1e6
+events = bench("event_latency_bench")
+for name, b in events.items():
+    if "median_us" in b:
+        add("unit's last byte -> control's event, median", f"{b['median_us']:.0f} us",
+            f"1 byte on the line {byte_us:.0f} us", f"{b['median_us'] / byte_us:.2f}x")
+        add("unit's last byte -> control's event, p99", f"{b['p99_us']:.0f} us",
+            f"1 byte on the line {byte_us:.0f} us", f"{b['p99_us'] / byte_us:.2f}x")
+
+program = os.path.join(out, "program.txt")
+if os.path.exists(program):
+    text = open(program).read()
+    for files in ("small", "large"):
+        m = re.search(r"call latency, %s files:\n(.*?)(?:\n\n|\Z)" % files, text, re.S)
+        if not m:
+            continue
+        for line in m.group(1).splitlines():
+            f = re.match(r"(.{52}) +([\d.]+) +([\d.]+) +([\d.]+)$", line)
+            if f:
+                add(f"{f.group(1).strip()} ({files} files)", f"median {f.group(2)} ms, p99 {f.group(3)} ms")
+    for label in ("start-up to first paint, from main()", "start-up to first paint, from process start",
+                  "resident memory after start", "CPU while idle"):
+        for line in text.splitlines():
+            if line.startswith(label):
+                cells = re.split(r"\s{2,}", line.strip())
+                if len(cells) >= 3:
+                    add(cells[0], f"small {cells[1]}, large {cells[2]}")
+
+link = bench("bench_link")
+for name, b in link.items():
+    if "x_line_rate" in b:
+        add(f"receive path {name}", f"{b['x_line_rate']:.0f}x line rate", "4800 baud = 480 B/s",
+            f"{b['x_line_rate']:.0f}x")
+    if "median_us" in b:
+        add(f"frame -> posted notice {name}", f"median {b['median_us']:.0f} us, p99 {b['p99_us']:.0f} us")
+serial = bench("bench_serial")
+for name, b in serial.items():
+    if "bytes_per_second" in b and name.startswith("BM_ReceiveBurst"):
+        add(f"serial port {name}", f"{b['bytes_per_second'] / 1e3:.1f} kB/s", "480 B/s",
+            f"{b['bytes_per_second'] / 480:.0f}x")
+
+stores = bench("bench_app_stores")
+for name, label in (("BM_CallLogSaveAgainstPlainWrite", "calls.log save, 100,000 rows, one call per save"),
+                    ("BM_PhoneBookSaveAgainstPlainWrite", "phonebook.log save, 10,000 entries")):
+    b = next((v for k, v in stores.items() if k.startswith(name)), None)
+    if b:
+        add(label + " (median)", f"{b['save_ms']:.1f} ms", f"write+fsync {b['plain_ms']:.1f} ms", f"{b['ratio']:.2f}x")
+for name, label in (("BM_LoadCallLog", "load calls.log, 100,000 rows"),
+                    ("BM_LoadPhoneBook", "load phonebook.log, 10,000 entries (with its sort)")):
+    b = stores.get(name)
+    if b:
+        add(label, f"{b['real_time']:.1f} {b['time_unit']}")
+
+web = os.path.join(out, "web.txt")
+if os.path.exists(web):
+    text = open(web).read()
+    mean = re.search(r"mean:\s+ours\s+(\d+) req/s\s+nginx\s+(\d+) req/s", text)
+    ratio = re.search(r"ratio ours/nginx \(median of rounds\): ([\d.]+)", text)
+    if mean and ratio:
+        add("page server, new connection per page", f"{mean.group(1)} req/s", f"nginx {mean.group(2)} req/s",
+            f"{ratio.group(1)}x")
+
+load = open("/proc/loadavg").read().split()[:3]
+print(f"Brisa Ringlore figures; {os.cpu_count()} cores, load average now {' '.join(load)}")
+widths = [max(len(r[i]) for r in rows + [("figure", "value", "peer", "ratio")]) for i in range(4)]
+line = lambda r: "  ".join(c.ljust(w) for c, w in zip(r, widths)).rstrip()
+print(line(("figure", "value", "peer", "ratio")))
+print(line(tuple("-" * w for w in widths)))
+for r in rows:
+    print(line(r))
+PY
