@@ -1,5 +1,6 @@
 // A day of calls played by the unit emulator against the real program in a
-// temporary program folder, its clock started shortly before midnight. The
+// temporary program folder, its clock started shortly before midnight
+// (with libfaketime; on the real clock in an AddressSanitizer build). The
 // expected calls.log is worked out from the script alone and compared row by
 // row; the page the program serves at the end must show the same calls.
 //
@@ -15,6 +16,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <thread>
 
@@ -36,6 +39,37 @@ using testsupport::ProgramFolderCopy;
 using testsupport::ReadFile;
 
 constexpr const char* kClockStart = "2026-12-15 23:59:00";
+
+// libfaketime cannot start inside a program built with AddressSanitizer (its
+// clock is read before the library is ready, and the program hangs), so such
+// a build plays the day on the real clock: everything but the midnight.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kClockCanBeSet = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kClockCanBeSet = false;
+#else
+constexpr bool kClockCanBeSet = true;
+#endif
+#else
+constexpr bool kClockCanBeSet = true;
+#endif
+
+// The local time now in the shapes of a row ("15 Dec 2026", "23:59:00"), as
+// seconds for the checks.
+std::int64_t LocalClockNow() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    ::localtime_r(&now, &local);
+    static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    char date[32], time[32];
+    std::snprintf(date, sizeof date, "%02d %s %04d", local.tm_mday, kMonths[local.tm_mon], local.tm_year + 1900);
+    std::snprintf(time, sizeof time, "%02d:%02d:%02d", local.tm_hour, local.tm_min, local.tm_sec);
+    std::int64_t seconds = 0;
+    ParseMoment(date, time, &seconds);
+    return seconds;
+}
 constexpr std::int64_t kMidnightAtMs = 60000;
 
 int FromEnvironment(const char* name, int fallback) {
@@ -83,8 +117,10 @@ std::string Joined(const Problems& problems) {
 }
 
 TEST(DayOfCalls, EveryCallOfTheDayIsInCallsLogAndOnThePage) {
-    ASSERT_TRUE(std::filesystem::exists(BR_FAKETIME_LIBRARY))
-        << "libfaketime is missing (Debian package faketime; scripts/install-deps.sh installs it)";
+    if (kClockCanBeSet) {
+        ASSERT_TRUE(std::filesystem::exists(BR_FAKETIME_LIBRARY))
+            << "libfaketime is missing (Debian package faketime; scripts/install-deps.sh installs it)";
+    }
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     ::setenv("LC_ALL", "C.UTF-8", 1);
 
@@ -104,21 +140,20 @@ TEST(DayOfCalls, EveryCallOfTheDayIsInCallsLogAndOnThePage) {
     folder.Write("calls.log", DayCallsFile());
     const std::string scriptFile = folder.Write("day.txt", script);
 
+    const std::int64_t realClockAtStart = LocalClockNow();
     ChildProcess unit(std::string(BR_PROGRAM_DIR) + "/unitsim", {"--link", folder.File("COM1"), "--script", scriptFile},
                       folder.File("unitsim.log"));
     ASSERT_TRUE(unit.ReadLine(10s).has_value()) << unit.Stderr();
     for (int i = 0; i < 100 && !std::filesystem::is_symlink(folder.File("COM1")); ++i) std::this_thread::sleep_for(20ms);
 
     std::optional<ChildProcess> program;
-    {
+    if (!kClockCanBeSet) {
+        program.emplace(folder.Executable(), std::vector<std::string>{}, folder.File("program.log"));
+    } else {
         ScopedEnvironment environment;
         environment.Set("LD_PRELOAD", BR_FAKETIME_LIBRARY);
         environment.Set("FAKETIME", std::string("@") + kClockStart);
         environment.Set("FAKETIME_DONT_FAKE_MONOTONIC", "1");
-        // An instrumented program accepts the clock library loaded before it.
-        const char* asan = std::getenv("ASAN_OPTIONS");
-        environment.Set("ASAN_OPTIONS", std::string(asan ? asan : "") + (asan && *asan ? ":" : "") +
-                                            "verify_asan_link_order=0");
         program.emplace(folder.Executable(), std::vector<std::string>{}, folder.File("program.log"));
     }
 
@@ -142,9 +177,11 @@ TEST(DayOfCalls, EveryCallOfTheDayIsInCallsLogAndOnThePage) {
     unit.Wait(10s);
 
     // Script time 0 is when the emulator started; the program's clock began
-    // at kClockStart a moment later.
-    std::int64_t clockAtStart = 0;
-    ASSERT_TRUE(ParseMoment("15 Dec 2026", "23:59:00", &clockAtStart));
+    // at kClockStart (or the real time) a moment later.
+    std::int64_t clockAtStart = realClockAtStart;
+    if (kClockCanBeSet) {
+        ASSERT_TRUE(ParseMoment("15 Dec 2026", "23:59:00", &clockAtStart));
+    }
     const std::string callsLog = ReadFile(folder.File("calls.log"));
     const Problems logProblems = CheckCallsLog(day, YesterdaysRows(), callsLog, CheckSettings{clockAtStart});
     EXPECT_TRUE(logProblems.empty()) << Joined(logProblems) << "calls.log:\n" << callsLog << "\nemulator log:\n"
