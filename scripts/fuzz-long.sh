@@ -43,7 +43,7 @@ for t in "${targets[@]}"; do
   # Names are the inputs' SHA-1 sums, so a later merge keeps them stable.
   find "$work/merged" -type f -exec mv {} "$corpus"/ \;
   files=$(find "$corpus" -type f | wc -l)
-  size=$(du -sh "$corpus" | cut -f1)
+  size=$(du -sh --apparent-size "$corpus" | cut -f1)
   summary+=("$(printf '%-22s %6ss %14s %12s/s %8s %8s' "$name" "$seconds" "$execs" \
     "$((execs / seconds))" "$files" "$size")")
   rm -rf "$work"
