@@ -1,7 +1,9 @@
 #include "control/serial/SerialPort.h"
 
+#include <chrono>
 #include <cstring>
 #include <memory>
+#include <thread>
 
 #include "control/serial/SerialPlatform.h"
 #include "control/serial/SerialPortCore.h"
@@ -44,6 +46,15 @@ SerialPort::~SerialPort() {
         // Destroyed without ClosePort: let the threads end; the last of them
         // closes the device.
         core.RaiseStop();
+    } else {
+        // Closed: the threads have done their work but may still hold the
+        // port's state for a moment. Let them drop it, so that the state
+        // ends here on the owner's thread, not on a thread that outlives
+        // the owner and what it lent the port (its platform). A thread stuck
+        // in a system call is not waited for beyond a second.
+        for (int i = 0; i < 1000 && state_->core.use_count() > 1; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
     }
     delete state_;
 }
