@@ -23,21 +23,19 @@ constexpr int kDesignedHeight = 478;
 
 }  // namespace
 
-TForm4::TForm4(std::string programFolder, QWidget* parent)
-    : QDialog(parent), programFolder_(std::move(programFolder)) {
+TForm4::TForm4(CallLogStore& store, QWidget* parent) : QDialog(parent), store_(store) {
     setObjectName(QStringLiteral("TForm4"));
     setWindowTitle(QStringLiteral("Ringlore Call Log"));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
                    Qt::WindowCloseButtonHint);
     setSizeGripEnabled(true);
 
-    startupMessage_ = OpenCallLogAtStartup(table_, CallLogPath());
-    shownRows_ = table_.RowCount();
+    shownRows_ = Table().RowCount();
 
     auto* logBox = new QGroupBox(QStringLiteral("Call Log"), this);
     grid_ = new QTableView(logBox);
     grid_->setObjectName(QStringLiteral("StringAlignGrid1"));
-    model_ = new TextTableModel([this]() -> const TextTableModel::Rows& { return table_.Rows(); }, this);
+    model_ = new TextTableModel([this]() -> const TextTableModel::Rows& { return Table().Rows(); }, this);
     grid_->setModel(model_);
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid_->setSortingEnabled(false);
@@ -81,8 +79,8 @@ TForm4::~TForm4() {
 void TForm4::CallLogChanged() {
     // Rows only ever come in at row 1, so the new ones are the top ones;
     // told so, the grid keeps its selection on the row it was on.
-    const std::size_t rows = table_.RowCount();
-    if (rows < shownRows_ || table_.ColumnCount() != static_cast<std::size_t>(model_->columnCount())) {
+    const std::size_t rows = Table().RowCount();
+    if (rows < shownRows_ || Table().ColumnCount() != static_cast<std::size_t>(model_->columnCount())) {
         model_->Refresh();
     } else {
         for (; shownRows_ < rows; ++shownRows_) model_->TableRowInserted(1);
@@ -94,13 +92,11 @@ void TForm4::CallLogChanged() {
     shownRows_ = rows;
 }
 
-std::optional<std::string> TForm4::SaveCallLog() { return table_.SaveCallLog(CallLogPath()); }
-
 void TForm4::ExportClicked() {
     const QString chosen = ui::AskSaveFileName(this, QStringLiteral("*.csv"), QStringLiteral("csv"));
     if (chosen.isEmpty()) return;
     // The export is calls.log's bytes as they are now, under the chosen name.
-    if (const std::optional<std::string> notice = table_.SaveCallLog(QFile::encodeName(chosen).toStdString())) {
+    if (const std::optional<std::string> notice = Table().SaveCallLog(QFile::encodeName(chosen).toStdString())) {
         ui::ShowMessage(this, *notice);
     }
 }

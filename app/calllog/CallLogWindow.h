@@ -1,13 +1,13 @@
 #pragma once
-// The call-log window: the call log's grid and "&Export to CSV file". It
-// owns the CallLogTable for the whole run and loads calls.log while it is
-// created. The main window changes the table as calls happen, also while
-// this window is open, and tells the window afterwards.
+// The call-log window: the call log's grid and "&Export to CSV file", a view
+// over the program's CallLogStore. The call handlers change the table as
+// calls happen, also while this window is open, and tell the window
+// afterwards.
 #include <QDialog>
 #include <optional>
 #include <string>
 
-#include "app/calllog/CallLogTable.h"
+#include "app/calllog/CallLogStore.h"
 
 class QTableView;
 class TextTableModel;
@@ -15,18 +15,12 @@ class TextTableModel;
 class TForm4 : public QDialog {
     Q_OBJECT
 public:
-    // Creates the window and loads calls.log from `programFolder` (with a
-    // trailing '/') when it exists.
-    explicit TForm4(std::string programFolder, QWidget* parent = nullptr);
+    // Creates the window over `store`, which outlives it.
+    explicit TForm4(CallLogStore& store, QWidget* parent = nullptr);
     ~TForm4() override;
 
-    // The message to show once the program runs ("Cannot open file ..."
-    // when calls.log could not be read), or none.
-    const std::optional<std::string>& StartupMessage() const { return startupMessage_; }
-
-    // The table, for the main window's call handlers.
-    CallLogTable& Table() { return table_; }
-    const CallLogTable& Table() const { return table_; }
+    CallLogTable& Table() { return store_.Table(); }
+    const CallLogTable& Table() const { return store_.Table(); }
 
     // The table changed (rows inserted at row 1, cells written): the grid
     // shows it, its selection staying on the call it was on.
@@ -35,9 +29,9 @@ public:
     // Saves calls.log in the program folder. Throws UserError "Cannot
     // create file ..." on failure; returns a notice for the user when an
     // unreadable old calls.log was moved aside.
-    [[nodiscard]] std::optional<std::string> SaveCallLog();
+    [[nodiscard]] std::optional<std::string> SaveCallLog() { return store_.Save(); }
 
-    std::string CallLogPath() const { return programFolder_ + kCallLogFileName; }
+    std::string CallLogPath() const { return store_.Path(); }
 
     // Shows the window modally and returns when it is closed.
     int ShowModal();
@@ -45,9 +39,7 @@ public:
 private:
     void ExportClicked();
 
-    std::string programFolder_;
-    CallLogTable table_;
-    std::optional<std::string> startupMessage_;
+    CallLogStore& store_;
     QTableView* grid_ = nullptr;
     TextTableModel* model_ = nullptr;
     // The table's row count as the grid last knew it.

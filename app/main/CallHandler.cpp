@@ -1,5 +1,6 @@
 #include "app/main/CallHandler.h"
 
+#include <exception>
 #include <utility>
 #include <vector>
 
@@ -24,14 +25,22 @@ public:
         }
     }
 
+    // Where a step puts what the user should know without it being a
+    // failure (an unreadable calls.log moved aside by the save).
+    std::vector<std::string>& Notices() { return notices_; }
+
     void Report(CallHandlerEffects& effects) {
         std::vector<std::string> texts;
+        std::vector<std::string> notices;
         texts.swap(texts_);
+        notices.swap(notices_);
+        for (const std::string& text : notices) effects.ShowMessage(text);
         for (const std::string& text : texts) effects.ReportError(text);
     }
 
 private:
     std::vector<std::string> texts_;
+    std::vector<std::string> notices_;
 };
 
 namespace {
@@ -53,17 +62,28 @@ CallHandler::CallHandler(TSettings& settings, LiveCallGrid& liveGrid, CallLogTab
       clock_(clock),
       effects_(effects) {}
 
-// Runs a handler's steps, then reports the side effects that failed on the
-// way, also when a step (the calls.log save) ended the handler with an error.
-void CallHandler::RunReportingFailures(const std::function<void(Failures&)>& steps) {
+// Runs a handler's steps, then `beforeReports` (the pop-up), then reports the
+// side effects that failed on the way, also when a step (the calls.log save)
+// ended the handler with an error: that error is thrown last, so the record,
+// the pop-up and the reports all come before the window's error box.
+void CallHandler::RunReportingFailures(const std::function<void(Failures&)>& steps,
+                                       const std::function<void()>& beforeReports) {
     Failures failures;
+    std::exception_ptr stepError;
     try {
         steps(failures);
     } catch (...) {
-        failures.Report(effects_);
-        throw;
+        stepError = std::current_exception();
+    }
+    if (beforeReports) {
+        try {
+            beforeReports();
+        } catch (...) {
+            if (!stepError) stepError = std::current_exception();
+        }
     }
     failures.Report(effects_);
+    if (stepError) std::rethrow_exception(stepError);
 }
 
 void CallHandler::InsertLiveRow() {
@@ -91,24 +111,31 @@ void CallHandler::Tavi1PhoneNumberChanged(const std::string& phoneNumber) {
     std::string number = CellText(phoneNumber);
     IncomingCaller caller;
     std::string title;
-    RunReportingFailures([&](Failures& failures) {
-        effects_.WakeMonitor();
-        callRowOpen_ = true;
-        if (number.starts_with('9')) number.erase(0, 1);
-        caller = NameIncomingCall(number, phoneBook_);
-        title = caller.name == kUnknownCaller ? number : caller.name;
-        effects_.SetApplicationTitle(title);
+    bool rowWritten = false;
+    RunReportingFailures(
+        [&](Failures& failures) {
+            effects_.WakeMonitor();
+            callRowOpen_ = true;
+            if (number.starts_with('9')) number.erase(0, 1);
+            caller = NameIncomingCall(number, phoneBook_);
+            title = caller.name == kUnknownCaller ? number : caller.name;
+            effects_.SetApplicationTitle(title);
 
-        const CallMoment now = clock_.Now();
-        const std::string cells[] = {now.date, now.time, kIn, number, caller.name, caller.company};
-        if (!live_.Cell(LIVE_DATE, 1).empty()) InsertLiveRow();
-        if (!log_.Cell(CALL_LOG_DATE, 1).empty()) InsertLogRow();
-        WriteRow1(cells);
+            const CallMoment now = clock_.Now();
+            const std::string cells[] = {now.date, now.time, kIn, number, caller.name, caller.company};
+            if (!live_.Cell(LIVE_DATE, 1).empty()) InsertLiveRow();
+            if (!log_.Cell(CALL_LOG_DATE, 1).empty()) InsertLogRow();
+            WriteRow1(cells);
+            rowWritten = true;
 
-        failures.Try([this] { effects_.RebuildPage(); });
-        effects_.SaveCallLog();
-    });
-    if (settings_.Popup) effects_.ShowPopup(title, caller.name, number, caller.company);
+            failures.Try([this] { effects_.RebuildPage(); });
+            effects_.SaveCallLog(failures.Notices());
+        },
+        // The pop-up shows who is calling even when the save failed; the
+        // reports of what failed come after it.
+        [&] {
+            if (rowWritten && settings_.Popup) effects_.ShowPopup(title, caller.name, number, caller.company);
+        });
 }
 
 void CallHandler::Tavi1DialedChar(const std::string& dialedChar) {
@@ -128,7 +155,7 @@ void CallHandler::Tavi1DialedChar(const std::string& dialedChar) {
     if (!dialedNumber_.empty()) {
         live_.SetCell(LIVE_NUMBER, outgoingLiveRow_, dialedNumber_);
         log_.SetCell(CALL_LOG_NUMBER, outgoingLogRow_, dialedNumber_);
-        effects_.SaveCallLog();
+        RunReportingFailures([this](Failures& failures) { effects_.SaveCallLog(failures.Notices()); });
     }
 }
 
@@ -174,7 +201,7 @@ void CallHandler::OnHook(Failures& failures) {
 
     failures.Try([this] { effects_.RebuildPage(); });
     // Saved here too, so that the duration and the name survive a crash.
-    effects_.SaveCallLog();
+    effects_.SaveCallLog(failures.Notices());
 }
 
 void CallHandler::NameOutgoing(std::size_t liveRow, std::size_t logRow) {

@@ -31,9 +31,10 @@ inline constexpr std::int16_t kEventOnHook = 27;
 // it shows anything modal, so such nesting sees consistent state.
 //
 // Failures: a hook picture, the mixer or the page that fails is reported
-// through ReportError once the handler's other steps are done; it never
-// cancels the call's record. A calls.log save that fails throws UserError
-// out of the handler (after the reports), for the window's error boundary.
+// through ReportError once the handler's other steps (and the pop-up) are
+// done; it never cancels the call's record. A calls.log save that fails
+// throws UserError out of the handler (after the pop-up and the reports),
+// for the window's error boundary.
 class CallHandler {
 public:
     CallHandler(TSettings& settings, LiveCallGrid& liveGrid, CallLogTable& callLog, const PhoneBookTable& phoneBook,
@@ -82,7 +83,8 @@ private:
     void InsertLiveRow();
     void InsertLogRow();
     void WriteRow1(std::span<const std::string> cells);
-    void RunReportingFailures(const std::function<void(Failures&)>& steps);
+    void RunReportingFailures(const std::function<void(Failures&)>& steps,
+                              const std::function<void()>& beforeReports = {});
 
     TSettings& settings_;
     LiveCallGrid& live_;

@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <vector>
 
 // What the call handlers need from the main window besides the tables: the
 // screen, the other windows and the page. All texts are Windows-1252. The
@@ -23,10 +24,11 @@ public:
     // example when the page server cannot be started again); shows nothing
     // itself, the handler reports the failure through ReportError.
     virtual void RebuildPage() = 0;
-    // Saves the call log to calls.log in the program folder and shows any
-    // notice the save returns. Throws UserError when the file cannot be
-    // written.
-    virtual void SaveCallLog() = 0;
+    // Saves the call log to calls.log in the program folder; a notice the
+    // save returns (an unreadable old file moved aside) goes into `notices`,
+    // which the handler shows once the call is recorded. Throws UserError
+    // when the file cannot be written.
+    virtual void SaveCallLog(std::vector<std::string>& notices) = 0;
     // The caller pop-up: sets its caption and texts and shows it modally,
     // returning when it has closed. When it is already showing (a call came
     // in while it was open) it only takes the new caption and texts and

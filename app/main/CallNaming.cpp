@@ -6,7 +6,7 @@ IncomingCaller NameIncomingCall(std::string_view number, const PhoneBookTable& p
     const int row = phoneBook.FindEntryByNumber(number);
     if (row < 0) return {kUnknownCaller, kUnknownCompany};
     const auto r = static_cast<std::size_t>(row);
-    return {CellText(phoneBook.Cell(PHONE_BOOK_NAME, r)), CellText(phoneBook.Cell(PHONE_BOOK_COMPANY, r))};
+    return {CellText(phoneBook.CellOrEmpty(PHONE_BOOK_NAME, r)), CellText(phoneBook.CellOrEmpty(PHONE_BOOK_COMPANY, r))};
 }
 
 OutgoingCaller NameOutgoingCall(std::string_view numberCell, const TSettings& settings,
@@ -18,8 +18,8 @@ OutgoingCaller NameOutgoingCall(std::string_view numberCell, const TSettings& se
     OutgoingCaller caller;
     if (const int row = phoneBook.MatchDialledNumber(number); row >= 0) {
         const auto r = static_cast<std::size_t>(row);
-        caller.name = CellText(phoneBook.Cell(PHONE_BOOK_NAME, r));
-        caller.company = CellText(phoneBook.Cell(PHONE_BOOK_COMPANY, r));
+        caller.name = CellText(phoneBook.CellOrEmpty(PHONE_BOOK_NAME, r));
+        caller.company = CellText(phoneBook.CellOrEmpty(PHONE_BOOK_COMPANY, r));
     }
     if (hasPrefix && settings.PrefixBracket) {
         caller.bracketedNumber = std::string(number) + " [" + std::string(prefix) + "]";

@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "app/main/FileIo.h"
+#include "app/main/MissingUnit.h"
 #include "app/main/UserError.h"
 
 namespace {
@@ -12,8 +13,11 @@ constexpr const char* kPortChangedOther = "Comport Changed!\rPlease restart the 
 
 }  // namespace
 
-MainFormLogic::MainFormLogic(MainFormHost& host, std::string programFolder)
-    : host_(host), programFolder_(std::move(programFolder)), iniFile_(programFolder_ + kSettingsFileName) {}
+MainFormLogic::MainFormLogic(MainFormHost& host, std::string programFolder, TSettings& settings)
+    : host_(host),
+      programFolder_(std::move(programFolder)),
+      iniFile_(programFolder_ + kSettingsFileName),
+      settings_(settings) {}
 
 void MainFormLogic::FormCreate() {
     // A save of the settings killed before its rename left a temporary file.
@@ -27,8 +31,12 @@ void MainFormLogic::FormCreate() {
     }
     settings_ = ReadSettings(iniFile_);
     host_.MarkPortItem(settings_.Port >= 1 && settings_.Port <= 4 ? settings_.Port : 0);
-    const std::int16_t result = host_.ConnectControl("COM" + std::to_string(settings_.Port));
-    host_.SetConnectionText(result == 0 ? kUnitFoundText : kUnitNotFoundText);
+    const std::int16_t result = host_.ConnectControl(PortName());
+    if (result == 0) {
+        host_.SetConnectionText(kUnitFoundText);
+    } else {
+        UnitGone();
+    }
     host_.SetGridHeaders();
     host_.Maximise();
 }
@@ -38,10 +46,45 @@ void MainFormLogic::ChoosePort(int port) {
     settings_.Port = port;
 }
 
-void MainFormLogic::ControlChecked(std::int16_t missedCallsResult) {
-    if (missedCallsResult == kControlFailedStatus && !unitGone_) {
-        unitGone_ = true;
-        host_.SetConnectionText(kUnitNotFoundText);
+void MainFormLogic::UnitGone() {
+    const std::string reason = DescribeMissingUnit(programFolder_, PortName());
+    if (unit_ != Unit::Gone) host_.SetConnectionText(kUnitNotFoundText);
+    if (unit_ == Unit::Found || reason != reason_) host_.ShowUnitState(false, reason);
+    reason_ = reason;
+    unit_ = Unit::Gone;
+    checksInState_ = 0;
+}
+
+void MainFormLogic::TryAgain() {
+    const std::optional<std::int16_t> result = host_.ReconnectControl(PortName());
+    if (!result) return;  // not just now: the next check tries
+    checksInState_ = 0;
+    if (*result == 0) {
+        unit_ = Unit::Answering;
+    } else {
+        UnitGone();
+    }
+}
+
+void MainFormLogic::ControlChecked(ControlReading reading) {
+    ++checksInState_;
+    switch (unit_) {
+    case Unit::Found:
+        if (reading == ControlReading::Failed) UnitGone();
+        break;
+    case Unit::Gone:
+        if (checksInState_ >= kReconnectEveryChecks) TryAgain();
+        break;
+    case Unit::Answering:
+        if (reading == ControlReading::Ready) {
+            unit_ = Unit::Found;
+            reason_.clear();
+            host_.SetConnectionText(kUnitFoundText);
+            host_.ShowUnitState(true, std::string());
+        } else if (reading == ControlReading::Failed || checksInState_ >= kAnswerWaitChecks) {
+            UnitGone();
+        }
+        break;
     }
 }
 
@@ -62,8 +105,8 @@ MainFormLogic::SaveResult MainFormLogic::SaveEverything() {
 
 MainFormLogic::CloseOutcome MainFormLogic::FormCloseQuery() {
     const SaveResult saved = SaveEverything();
-    for (const std::string& text : saved.settings) host_.ShowMessage(text);
-    for (const std::string& text : saved.tables) host_.ShowMessage(text);
+    for (const std::string& text : saved.settings) host_.ShowError(text);
+    for (const std::string& text : saved.tables) host_.ShowError(text);
     if (!saved.tables.empty()) {
         if (!saveFailureReported_) {
             // Calls or entries exist only in memory now: keep the window for

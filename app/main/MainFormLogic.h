@@ -4,6 +4,7 @@
 // close-to-taskbar mode. The window implements MainFormHost and forwards its
 // handlers here, so all of it is tested without widgets.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,15 +18,24 @@ public:
     virtual void MarkPortItem(int port) = 0;
     // Calls the control's Connect; a failed call throws.
     virtual std::int16_t ConnectControl(const std::string& portName) = 0;
+    // Replaces the control (a failed one stays failed) with a new one and
+    // connects it: Connect's result. Nothing when the control cannot be
+    // replaced just now (its events are being handled).
+    virtual std::optional<std::int16_t> ReconnectControl(const std::string& portName) = 0;
     virtual void DisconnectControl() = 0;
     // The text of status panel 2.
     virtual void SetConnectionText(const std::string& text) = 0;
+    // Whether a unit answers; without one the lamp shows no line state and
+    // `reason` says why (the device tried and the system's reason).
+    virtual void ShowUnitState(bool present, const std::string& reason) = 0;
     // Live-grid column widths and the seven header texts.
     virtual void SetGridHeaders() = 0;
     virtual void Maximise() = 0;
     virtual void MinimiseToTaskbar() = 0;
     // A modal box with OK.
     virtual void ShowMessage(const std::string& text) = 0;
+    // The same with the error icon.
+    virtual void ShowError(const std::string& text) = 0;
     // calls.log and phonebook.log in the program folder; both throw
     // UserError with the text for the user.
     virtual void SaveCallLog() = 0;
@@ -38,9 +48,22 @@ inline constexpr const char* kUnitNotFoundText = "Ringlore NOT found";
 // (the unit never answered, the port failed or vanished).
 inline constexpr std::int16_t kControlFailedStatus = -1;
 
+// The control as the window's check each second finds it.
+enum class ControlReading {
+    Ready,   // connected, the unit has answered
+    Busy,    // connected, waiting for the unit's first answer
+    Failed,  // failed for good: the unit never answered, the port failed or vanished
+};
+
+// While no unit answers, a new connection is tried this often (in checks,
+// one a second), and one that got no answer is given up after this long.
+inline constexpr int kReconnectEveryChecks = 5;
+inline constexpr int kAnswerWaitChecks = 10;
+
 class MainFormLogic {
 public:
-    MainFormLogic(MainFormHost& host, std::string programFolder);
+    // `settings` is the run's record, read from the settings file by FormCreate.
+    MainFormLogic(MainFormHost& host, std::string programFolder, TSettings& settings);
 
     const std::string& ProgramFolder() const { return programFolder_; }
     TSettings& Settings() { return settings_; }
@@ -59,10 +82,14 @@ public:
     // F11: from now on every close request ends the program.
     void PressF11() { closeRequested_ = true; }
 
-    // The control's answer to MissedCalls, asked regularly: a failed control
-    // means the unit is not (or no longer) there. The control raises no event
-    // when it fails, so the window asks.
-    void ControlChecked(std::int16_t missedCallsResult);
+    // The control as the window finds it each second: the control raises no
+    // event when it fails, so the window asks. A failed control means the
+    // unit is not (or no longer) there: "Ringlore NOT found", with the reason.
+    // While no unit answers, a new connection is made every few checks,
+    // quietly; once a unit answers, "Ringlore found".
+    void ControlChecked(ControlReading reading);
+
+    bool UnitFound() const { return unit_ == Unit::Found; }
 
     enum class CloseOutcome { Close, Minimise, StayOpen };
 
@@ -88,11 +115,19 @@ private:
     };
     SaveResult SaveEverything();
 
+    void UnitGone();
+    void TryAgain();
+    std::string PortName() const { return "COM" + std::to_string(settings_.Port); }
+
     MainFormHost& host_;
     std::string programFolder_;
     IniFile iniFile_;
-    TSettings settings_;  // zeros until FormCreate
+    TSettings& settings_;  // zeros until FormCreate
     bool closeRequested_ = false;
     bool saveFailureReported_ = false;
-    bool unitGone_ = false;
+
+    enum class Unit { Found, Gone, Answering };
+    Unit unit_ = Unit::Found;
+    int checksInState_ = 0;
+    std::string reason_;  // why no unit answers, as last shown
 };

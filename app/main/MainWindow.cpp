@@ -18,6 +18,8 @@
 #include <QStatusBar>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <cstdio>
+#include <utility>
 
 #include "app/calllog/CallLogWindow.h"
 #include "app/main/LiveGridView.h"
@@ -26,8 +28,6 @@
 #include "app/phonebook/AddEntryDialog.h"
 #include "app/phonebook/PhoneBookWindow.h"
 #include "app/tavilib/TTavi.h"
-#include "app/web/CallLogPage.h"
-#include "app/web/CallLogPageRebuild.h"
 #include "app/web/RemoteViewWindow.h"
 #include "app/windows/AboutBox.h"
 #include "app/windows/CallerPopup.h"
@@ -56,22 +56,27 @@ int LiveColumnWidth(const QWidget& view, std::size_t column) {
 constexpr int kFirstPageDelayMs = 10000;
 
 // The LED of the status bar: a green lamp while the line is free, a red one
-// while the handset is off hook.
-QPixmap LedPicture(bool busy) {
+// while the handset is off hook, a grey one while no unit answers.
+QPixmap LedPicture(bool busy, bool unitPresent) {
     QPixmap picture(14, 14);
     picture.fill(Qt::transparent);
     QPainter painter(&picture);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(QPen(QColor(40, 40, 40), 1));
-    painter.setBrush(busy ? QColor(220, 0, 0) : QColor(0, 190, 0));
+    painter.setBrush(!unitPresent ? QColor(150, 150, 150) : busy ? QColor(220, 0, 0) : QColor(0, 190, 0));
     painter.drawEllipse(QRectF(1.5, 1.5, 11, 11));
     return picture;
 }
 
 }  // namespace
 
-TForm1::TForm1(const std::string& programFolder, QWidget* parent)
-    : QMainWindow(parent), Tavi1(std::make_unique<tavilib::TTavi>(programFolder)), logic_(*this, programFolder) {
+TForm1::TForm1(ProgramData& programData, QWidget* parent)
+    : QMainWindow(parent),
+      data_(programData),
+      Tavi1(std::make_unique<tavilib::TTavi>(programData.ProgramFolder())),
+      logic_(*this, programData.ProgramFolder(), programData.Settings()) {
+    // The control can be made: the files are read now, before it connects.
+    data_.Load();
     setWindowTitle(QStringLiteral("Brisa Ringlore"));
     setWindowIcon(QIcon(ProgramIcon()));
 
@@ -90,7 +95,13 @@ TForm1::TForm1(const std::string& programFolder, QWidget* parent)
     image1->setPixmap(ProgramIcon().copy(0, 0, 31, 32));
     Image2 = new QLabel(panel1);
     Image2->setFixedSize(32, 32);
-    Image2->setPixmap(HookPicture("onhook.bmp"));
+    // The hook pictures are decoration: without one the program starts and
+    // says so once its windows are there.
+    try {
+        Image2->setPixmap(HookPicture("onhook.bmp"));
+    } catch (const UserError& e) {
+        startupReports_.emplace_back(e.what());
+    }
     panelLayout->addWidget(image1);
     panelLayout->addWidget(Image2);
     panelLayout->addStretch(1);
@@ -112,6 +123,11 @@ TForm1::TForm1(const std::string& programFolder, QWidget* parent)
     resize(492, 199 + menuBar()->sizeHint().height() + statusBar()->sizeHint().height());
     if (const QScreen* screen = this->screen()) move(screen->availableGeometry().center() - rect().center());
 
+    // The call handling exists before the control is connected, so no event
+    // of the control ever finds it missing.
+    handler_ = std::make_unique<CallHandler>(data_.Settings(), data_.LiveGrid(), data_.CallLog().Table(),
+                                             data_.PhoneBook().Table(), lineSide_, clock_,
+                                             static_cast<CallHandlerEffects&>(*this));
     ConnectControlEvents();
 
     Timer1.setSingleShot(true);
@@ -125,7 +141,7 @@ TForm1::TForm1(const std::string& programFolder, QWidget* parent)
 TForm1::~TForm1() {
     // The child windows, views and models refer to the settings, the tables
     // and the control held by this window's members: they go first.
-    liveGrid_.SetObserver(nullptr);
+    data_.LiveGrid().SetObserver(nullptr);
     handler_.reset();
     const ProgramWindows w = windows_;
     for (QWidget* window : {static_cast<QWidget*>(w.about), static_cast<QWidget*>(w.callLog),
@@ -141,14 +157,17 @@ TForm1::~TForm1() {
 
 void TForm1::AttachWindows(const ProgramWindows& windows) {
     windows_ = windows;
-    handler_ = std::make_unique<CallHandler>(logic_.Settings(), liveGrid_, windows_.callLog->Table(),
-                                             windows_.phoneBook->Table(), lineSide_, clock_,
-                                             static_cast<CallHandlerEffects&>(*this));
+    AfterCallEvent();  // calls recorded while the windows were made
+    if (const std::optional<PendingPopup> popup = std::exchange(pendingPopup_, std::nullopt))
+        ui::Guarded(this, [&] { ShowPopup(popup->caption, popup->name, popup->number, popup->company); });
 }
 
+std::vector<std::string> TForm1::TakeStartupReports() { return std::exchange(startupReports_, {}); }
+
 void TForm1::BuildGrid() {
-    liveModel_ = new TextTableModel([this]() -> const TextTableModel::Rows& { return liveGrid_.Rows(); }, this);
-    liveGrid_.SetObserver(this);
+    liveModel_ =
+        new TextTableModel([this]() -> const TextTableModel::Rows& { return data_.LiveGrid().Rows(); }, this);
+    data_.LiveGrid().SetObserver(this);
     liveSort_ = new QSortFilterProxyModel(this);
     liveSort_->setSourceModel(liveModel_);
     liveSort_->setSortCaseSensitivity(Qt::CaseInsensitive);
@@ -176,7 +195,7 @@ void TForm1::BuildGrid() {
     connect(view, &LiveGridView::UserSelectedRow, this, [this](int viewRow) {
         ui::Guarded(this, [&] {
             const QModelIndex source = liveSort_->mapToSource(liveSort_->index(viewRow, 0));
-            if (!source.isValid() || handler_ == nullptr) return;
+            if (!source.isValid()) return;
             handler_->SortGrid1SelectCell(static_cast<std::size_t>(source.row()) + 1);
         });
     });
@@ -235,7 +254,7 @@ void TForm1::BuildStatusBar() {
     statusBar()->addWidget(LedPanel);
     statusBar()->addWidget(DateTimePanel);
     statusBar()->addWidget(TextPanel, 1);
-    SetLedBusy(false);
+    ShowLed();
 
     UpdateDateTimePanel();
     clockTimer_.setInterval(1000);
@@ -246,7 +265,15 @@ void TForm1::BuildStatusBar() {
 }
 
 void TForm1::CheckControl() {
-    ui::Guarded(this, [this] { logic_.ControlChecked(Tavi1->MissedCalls()); });
+    ui::Guarded(this, [this] {
+        ControlReading reading = ControlReading::Ready;
+        if (Tavi1->MissedCalls() == kControlFailedStatus) {
+            reading = ControlReading::Failed;
+        } else if (Tavi1->IsBusy() != 0) {
+            reading = ControlReading::Busy;
+        }
+        logic_.ControlChecked(reading);
+    });
 }
 
 void TForm1::UpdateDateTimePanel() {
@@ -267,8 +294,11 @@ void TForm1::ConnectControlEvents() {
     // The control's queue is read on this thread whenever it has something,
     // also while a modal window or a message box runs its own loop.
     controlNotifier_ = new QSocketNotifier(Tavi1->MessageFd(), QSocketNotifier::Read, this);
-    connect(controlNotifier_, &QSocketNotifier::activated, this,
-            [this] { ui::Guarded(this, [this] { Tavi1->DispatchMessages(); }); });
+    connect(controlNotifier_, &QSocketNotifier::activated, this, [this] {
+        ++dispatchDepth_;
+        ui::Guarded(this, [this] { Tavi1->DispatchMessages(); });
+        --dispatchDepth_;
+    });
 }
 
 QPixmap TForm1::HookPicture(const char* fileName) const {
@@ -298,9 +328,7 @@ void TForm1::Database1Click() {
 }
 
 void TForm1::Add1Click() {
-    ui::Guarded(this, [this] {
-        if (handler_) handler_->Add1Click();
-    });
+    ui::Guarded(this, [this] { handler_->Add1Click(); });
 }
 
 void TForm1::HTTP1Click() {
@@ -325,9 +353,7 @@ void TForm1::Timer1Timer() {
 // ---- the control's events ---------------------------------------------------
 
 void TForm1::Tavi1PhoneNumberChanged(const std::string& phoneNumber) {
-    ui::Guarded(this, [&] {
-        if (handler_) handler_->Tavi1PhoneNumberChanged(phoneNumber);
-    });
+    ui::Guarded(this, [&] { handler_->Tavi1PhoneNumberChanged(phoneNumber); });
     AfterCallEvent();
 }
 
@@ -336,16 +362,12 @@ void TForm1::Tavi1StatusChanged(std::int16_t) {
 }
 
 void TForm1::Tavi1DialedChar(const std::string& dialedChar) {
-    ui::Guarded(this, [&] {
-        if (handler_) handler_->Tavi1DialedChar(dialedChar);
-    });
+    ui::Guarded(this, [&] { handler_->Tavi1DialedChar(dialedChar); });
     AfterCallEvent();
 }
 
 void TForm1::Tavi1EventChanged(std::int16_t eventCode) {
-    ui::Guarded(this, [&] {
-        if (handler_) handler_->Tavi1EventChanged(eventCode);
-    });
+    ui::Guarded(this, [&] { handler_->Tavi1EventChanged(eventCode); });
     AfterCallEvent();
 }
 
@@ -377,14 +399,36 @@ void TForm1::MarkPortItem(int port) {
 
 std::int16_t TForm1::ConnectControl(const std::string& portName) { return Tavi1->Connect(portName); }
 
+std::optional<std::int16_t> TForm1::ReconnectControl(const std::string& portName) {
+    // Never while the old control's dispatch is on the stack below us.
+    if (dispatchDepth_ > 0) return std::nullopt;
+    auto fresh = std::make_unique<tavilib::TTavi>(data_.ProgramFolder());
+    delete controlNotifier_;
+    controlNotifier_ = nullptr;
+    Tavi1 = std::move(fresh);  // the old control disconnects as it goes
+    ConnectControlEvents();
+    return Tavi1->Connect(portName);
+}
+
 void TForm1::DisconnectControl() { (void)Tavi1->Disconnect(); }
 
 void TForm1::SetConnectionText(const std::string& text) { TextPanel->setText(ToQString(text)); }
 
+void TForm1::ShowUnitState(bool present, const std::string& reason) {
+    unitPresent_ = present;
+    TextPanel->setToolTip(ToQString(reason));
+    ShowLed();
+    if (present) {
+        std::fprintf(stderr, "BrisaRinglore: %s\n", kUnitFoundText);
+    } else {
+        std::fprintf(stderr, "BrisaRinglore: %s: %s\n", kUnitNotFoundText, reason.c_str());
+    }
+}
+
 void TForm1::SetGridHeaders() {
     for (std::size_t c = 0; c < kLiveColumns; ++c)
         SortGrid1->setColumnWidth(static_cast<int>(c), LiveColumnWidth(*SortGrid1, c));
-    liveGrid_.SetHeaders();
+    data_.LiveGrid().SetHeaders();
 }
 
 void TForm1::Maximise() { setWindowState(windowState() | Qt::WindowMaximized); }
@@ -393,14 +437,20 @@ void TForm1::MinimiseToTaskbar() { setWindowState((windowState() & ~Qt::WindowAc
 
 void TForm1::ShowMessage(const std::string& text) { ui::ShowMessage(this, text); }
 
+void TForm1::ShowError(const std::string& text) { ui::ShowMessage(this, text, ui::BoxKind::Error); }
+
 void TForm1::SaveCallLog() {
-    if (windows_.callLog == nullptr) return;
-    if (const auto notice = windows_.callLog->SaveCallLog()) ui::ShowMessage(this, *notice);
+    if (const auto notice = data_.CallLog().Save()) ui::ShowMessage(this, *notice);
 }
 
 void TForm1::SavePhoneBook() {
-    if (windows_.phoneBook == nullptr) return;
-    if (const auto notice = windows_.phoneBook->SavePhoneBook()) ui::ShowMessage(this, *notice);
+    // The window, when there is one, puts its current size and columns in.
+    const auto notice = windows_.phoneBook != nullptr ? windows_.phoneBook->SavePhoneBook() : data_.PhoneBook().Save();
+    if (notice) ui::ShowMessage(this, *notice);
+}
+
+void TForm1::SaveCallLog(std::vector<std::string>& notices) {
+    if (auto notice = data_.CallLog().Save()) notices.push_back(std::move(*notice));
 }
 
 // ---- CallHandlerEffects -------------------------------------------------------
@@ -413,28 +463,41 @@ void TForm1::ShowHookPicture(bool offHook) { Image2->setPixmap(HookPicture(offHo
 
 void TForm1::SetLedBusy(bool busy) {
     ledBusy_ = busy;
-    LedPanel->setPixmap(LedPicture(busy));
-    LedPanel->setToolTip(busy ? QStringLiteral("Handset off hook") : QStringLiteral("Line free"));
+    ShowLed();
 }
 
-void TForm1::RebuildPage() { BuildCallLogPage(); }
+void TForm1::ShowLed() {
+    LedPanel->setPixmap(LedPicture(ledBusy_, unitPresent_));
+    LedPanel->setToolTip(!unitPresent_ ? QStringLiteral("No unit")
+                         : ledBusy_    ? QStringLiteral("Handset off hook")
+                                       : QStringLiteral("Line free"));
+}
+
+std::string TForm1::UpdateTimeText() const {
+    const QLocale locale = QLocale::system();
+    return FromQString(
+        locale.toString(QTime::currentTime(), TimeFormatWithoutZone(locale.timeFormat(QLocale::LongFormat))));
+}
+
+void TForm1::RebuildPage() {
+    if (std::optional<std::string> failure = data_.RebuildPage(UpdateTimeText())) throw UserError(*failure);
+    if (windows_.remote != nullptr) windows_.remote->ShowServerState();
+}
 
 void TForm1::BuildCallLogPage() {
-    if (windows_.remote == nullptr) return;
-    CallLogPageContent content;
-    content.rows.assign(liveGrid_.Rows().begin() + 1, liveGrid_.Rows().end());
-    content.refreshScript = windows_.remote->RefreshBoxTicked();
-    content.refreshMinutes = logic_.Settings().HttpRefreshTime;
-    const QLocale locale = QLocale::system();
-    content.updateTime = FromQString(
-        locale.toString(QTime::currentTime(), TimeFormatWithoutZone(locale.timeFormat(QLocale::LongFormat))));
-    const std::vector<std::string> lines = BuildCallLogPageLines(content);
-    RebuildCallLogPage(windows_.remote->Server(), lines, windows_.remote->ServerBoxTicked());
+    const std::optional<std::string> failure = data_.RebuildPage(UpdateTimeText());
+    if (windows_.remote != nullptr) windows_.remote->ShowServerState();
+    if (failure) ReportError(*failure);
 }
 
 void TForm1::ShowPopup(const std::string& caption, const std::string& name, const std::string& number,
                        const std::string& company) {
-    if (windows_.popup != nullptr) windows_.popup->ShowCaller(caption, name, number, company);
+    if (windows_.popup == nullptr) {
+        // Start-up has not made the pop-up yet: it shows once it is there.
+        pendingPopup_ = PendingPopup{caption, name, number, company};
+        return;
+    }
+    windows_.popup->ShowCaller(caption, name, number, company);
 }
 
 void TForm1::ShowAddEntry(const std::string& number) {

@@ -6,13 +6,16 @@
 #include <QMainWindow>
 #include <QTimer>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "app/lineside/SystemLineSide.h"
 #include "app/main/CallClockQt.h"
 #include "app/main/CallHandler.h"
 #include "app/main/LiveCallGrid.h"
 #include "app/main/MainFormLogic.h"
+#include "app/main/ProgramData.h"
 
 class QAction;
 class QLabel;
@@ -46,18 +49,25 @@ class TForm1 : public QMainWindow, private MainFormHost, private CallHandlerEffe
     Q_OBJECT
 public:
     // Creates the control through the program folder's registration (throws
-    // std::runtime_error naming what is missing) and runs FormCreate.
-    explicit TForm1(const std::string& programFolder, QWidget* parent = nullptr);
+    // std::runtime_error naming what is missing), the call handling over
+    // `data`'s tables, and runs FormCreate, which connects the control: from
+    // then on every call is recorded, whatever the other windows do.
+    explicit TForm1(ProgramData& programData, QWidget* parent = nullptr);
     ~TForm1() override;
 
-    // Start-up, after the other windows exist: the call handling gets the
-    // call log and the phone book.
+    // Start-up, after the other windows exist: they show what the handlers
+    // change, and a pop-up that waited for its window is shown.
     void AttachWindows(const ProgramWindows& windows);
 
+    // What start-up could not do and the user should hear once the windows
+    // exist (a hook picture that could not be loaded); taken once.
+    std::vector<std::string> TakeStartupReports();
+
     MainFormLogic& Logic() { return logic_; }
-    TSettings& Settings() { return logic_.Settings(); }
-    LiveCallGrid& LiveGrid() { return liveGrid_; }
-    CallHandler* Handler() { return handler_.get(); }
+    ProgramData& Data() { return data_; }
+    TSettings& Settings() { return data_.Settings(); }
+    LiveCallGrid& LiveGrid() { return data_.LiveGrid(); }
+    CallHandler& Handler() { return *handler_; }
     const ProgramWindows& Windows() const { return windows_; }
     tavilib::TTavi& Control() { return *Tavi1; }
 
@@ -66,7 +76,8 @@ public:
     // the texts of what could not be written.
     std::vector<std::string> CloseForShutdown();
 
-    // Builds the page from the live grid and hands it to the page server.
+    // Builds the page from the live grid and hands it to the page server;
+    // a failure is shown (once, see PageService).
     void BuildCallLogPage();
 
     // Widgets the tests look at.
@@ -80,6 +91,8 @@ public:
     QAction* ComItems[4] = {};
     QTimer Timer1;
     bool LedBusy() const { return ledBusy_; }
+    // False while no unit answers: the lamp then shows no line state.
+    bool UnitPresent() const { return unitPresent_; }
 
 signals:
     // A close request was accepted: the program ends.
@@ -112,18 +125,23 @@ private:
     void ConnectControlEvents();
     void UpdateDateTimePanel();
     void CheckControl();
+    void ShowLed();
     QPixmap HookPicture(const char* fileName) const;
     void AfterCallEvent();
+    std::string UpdateTimeText() const;
 
     // MainFormHost
     void MarkPortItem(int port) override;
     std::int16_t ConnectControl(const std::string& portName) override;
+    std::optional<std::int16_t> ReconnectControl(const std::string& portName) override;
     void DisconnectControl() override;
     void SetConnectionText(const std::string& text) override;
+    void ShowUnitState(bool present, const std::string& reason) override;
     void SetGridHeaders() override;
     void Maximise() override;
     void MinimiseToTaskbar() override;
     void ShowMessage(const std::string& text) override;
+    void ShowError(const std::string& text) override;
     void SaveCallLog() override;
     void SavePhoneBook() override;
 
@@ -132,6 +150,7 @@ private:
     void SetApplicationTitle(const std::string& text) override;
     void ShowHookPicture(bool offHook) override;
     void SetLedBusy(bool busy) override;
+    void SaveCallLog(std::vector<std::string>& notices) override;
     void RebuildPage() override;
     void ShowPopup(const std::string& caption, const std::string& name, const std::string& number,
                    const std::string& company) override;
@@ -144,9 +163,9 @@ private:
     void RowInserted(std::size_t row) override;
     void CellChanged(std::size_t column, std::size_t row) override;
 
+    ProgramData& data_;
     std::unique_ptr<tavilib::TTavi> Tavi1;
     MainFormLogic logic_;
-    LiveCallGrid liveGrid_;
     TextTableModel* liveModel_ = nullptr;
     QSortFilterProxyModel* liveSort_ = nullptr;
     QSocketNotifier* controlNotifier_ = nullptr;
@@ -156,4 +175,15 @@ private:
     std::unique_ptr<CallHandler> handler_;
     ProgramWindows windows_;
     bool ledBusy_ = false;
+    bool unitPresent_ = true;
+    // How deep the control's message dispatch is nested (a handler showing a
+    // box dispatches further events): the control is never replaced while
+    // its dispatch is on the stack.
+    int dispatchDepth_ = 0;
+    std::vector<std::string> startupReports_;
+    // A caller whose pop-up came before its window existed.
+    struct PendingPopup {
+        std::string caption, name, number, company;
+    };
+    std::optional<PendingPopup> pendingPopup_;
 };

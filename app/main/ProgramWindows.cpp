@@ -9,19 +9,19 @@
 #include "app/windows/GeneralSetup.h"
 #include "app/windows/UserDialogs.h"
 
-ProgramWindows CreateProgramWindows(TForm1& form1, PageServer::Options serverOptions) {
-    const std::string& folder = form1.Logic().ProgramFolder();
+ProgramWindows CreateProgramWindows(TForm1& form1) {
+    ProgramData& data = form1.Data();
     ProgramWindows windows;
     windows.about = new TAboutBox(&form1);
-    windows.callLog = new TForm4(folder, &form1);
-    windows.phoneBook = new TForm5(folder, &form1);
-    windows.remote =
-        new TForm8(form1.Settings(), [&form1] { form1.BuildCallLogPage(); }, &form1, std::move(serverOptions));
+    windows.callLog = new TForm4(data.CallLog(), &form1);
+    windows.phoneBook = new TForm5(data.PhoneBook(), &form1);
+    windows.remote = new TForm8(data.Settings(), data.Page(), [&form1] { form1.BuildCallLogPage(); }, &form1);
     windows.addEntry = new TForm9(*windows.phoneBook, &form1);
-    windows.general = new TGeneral(form1.Settings(), &form1);
+    windows.general = new TGeneral(data.Settings(), &form1);
     windows.popup = new TForm11(&form1);
     form1.AttachWindows(windows);
-    for (const auto* message : {&windows.callLog->StartupMessage(), &windows.phoneBook->StartupMessage()})
+    for (const auto* message : {&data.CallLog().StartupMessage(), &data.PhoneBook().StartupMessage()})
         if (*message) ui::ShowMessage(&form1, **message);
+    for (const std::string& report : form1.TakeStartupReports()) ui::ShowMessage(&form1, report, ui::BoxKind::Error);
     return windows;
 }

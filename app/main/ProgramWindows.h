@@ -5,9 +5,8 @@
 // entry, General setup, caller pop-up. All are children of the main window
 // and live as long as it does.
 #include "app/main/MainWindow.h"
-#include "app/web/PageServer.h"
 
-// Creates them, hands them to the main window, and shows what they could not
-// read or write while they were created. The page server listens as
-// `serverOptions` say (port 8079 by default).
-ProgramWindows CreateProgramWindows(TForm1& form1, PageServer::Options serverOptions = {});
+// Creates them as views over the main window's ProgramData, hands them to
+// the main window, and then shows what start-up could not read, write or
+// load.
+ProgramWindows CreateProgramWindows(TForm1& form1);

@@ -1,14 +1,20 @@
-// BrisaRinglore: the program's start. Creates the windows in their order,
-// runs the event loop, and ends on the main window's close, on SIGTERM or
-// SIGINT, or at the end of the desktop session.
+// BrisaRinglore: the program's start. Makes sure it can show its windows and
+// is the only copy running from its folder, creates the program's data and
+// then the windows in their order, runs the event loop, and ends on the main
+// window's close, on SIGTERM or SIGINT, or at the end of the desktop session.
 #include <QApplication>
 #include <QMessageBox>
+#include <QScreen>
 #include <QSessionManager>
 #include <QSocketNotifier>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <optional>
 
+#include "app/main/InstanceLock.h"
 #include "app/main/MainWindow.h"
+#include "app/main/ProgramData.h"
 #include "app/main/ProgramWindows.h"
 #include "app/main/ShutdownSignal.h"
 #include "app/tavilib/ProgramFolder.h"
@@ -17,6 +23,36 @@
 
 namespace {
 
+constexpr const char* kNoDisplay =
+    "BrisaRinglore: there is no display to show the program's window on; run it inside a desktop session, "
+    "or under a virtual X server (xvfb-run -a BrisaRinglore).\n";
+
+// While the application object connects to the display, Qt's complaints
+// are held back: when no display can be reached Qt ends the process with a
+// fatal message, and the user gets one sentence and exit code 1 instead.
+bool connectingToDisplay = true;
+QtMessageHandler defaultHandler = nullptr;
+
+void StartUpMessageHandler(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (connectingToDisplay) {
+        if (type == QtFatalMsg) {
+            std::fputs(kNoDisplay, stderr);
+            std::_Exit(1);
+        }
+        return;
+    }
+    defaultHandler(type, context, message);
+}
+
+// No platform chosen and no display named: Qt would try X11 and fail.
+bool NoDisplayNamed() {
+    const auto set = [](const char* name) {
+        const char* value = std::getenv(name);
+        return value != nullptr && *value != '\0';
+    };
+    return !set("QT_QPA_PLATFORM") && !set("DISPLAY") && !set("WAYLAND_DISPLAY");
+}
+
 // Where nobody can close a message box (no display of its own), the reason
 // goes to standard error only.
 bool HasRealDisplay() {
@@ -24,14 +60,50 @@ bool HasRealDisplay() {
     return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
 }
 
+void TellUser(const std::string& text) {
+    std::fprintf(stderr, "BrisaRinglore: %s\n", text.c_str());
+    if (HasRealDisplay())
+        QMessageBox::critical(nullptr, QStringLiteral("Brisa Ringlore"), QString::fromLocal8Bit(text.c_str()));
+}
+
+WorkArea ScreenWorkArea() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (screen == nullptr) return {};
+    const QRect area = screen->availableGeometry();
+    return {area.width(), area.height()};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (NoDisplayNamed()) {
+        std::fputs(kNoDisplay, stderr);
+        return 1;
+    }
     const int shutdownFd = InstallShutdownSignalPipe();
+    defaultHandler = qInstallMessageHandler(StartUpMessageHandler);
     QApplication app(argc, argv);
+    connectingToDisplay = false;
+    qInstallMessageHandler(defaultHandler);
     QApplication::setApplicationName(QStringLiteral("Brisa Ringlore"));
     // The main window's close ends the program, not the last window hidden.
     QApplication::setQuitOnLastWindowClosed(false);
+
+    std::string folder;
+    try {
+        folder = tavilib::ProgramFolder();
+    } catch (const std::exception& e) {
+        TellUser(std::string("the program cannot start: ") + e.what());
+        return 1;
+    }
+    const InstanceLock lock(folder);
+    if (lock.Result() == InstanceLock::Outcome::AlreadyRunning) {
+        TellUser("Brisa Ringlore is already running from " + folder + "; this copy ends without changing anything.");
+        return 1;
+    }
+
+    // Declared before the main window, which refers to it to the end.
+    ProgramData data(folder, ScreenWorkArea());
 
     // SIGTERM and SIGINT are watched from the start: one that arrives while
     // start-up still shows a message box ends start-up there, and the program
@@ -62,7 +134,7 @@ int main(int argc, char** argv) {
     }
 
     try {
-        form1 = std::make_unique<TForm1>(tavilib::ProgramFolder());
+        form1 = std::make_unique<TForm1>(data);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "BrisaRinglore: the program cannot start: %s\n", e.what());
         if (HasRealDisplay() && !shutdownPending) {

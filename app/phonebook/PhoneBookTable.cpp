@@ -31,6 +31,12 @@ const std::string& PhoneBookTable::Cell(std::size_t column, std::size_t row) con
     return rows_.at(row).at(column);
 }
 
+const std::string& PhoneBookTable::CellOrEmpty(std::size_t column, std::size_t row) const {
+    static const std::string empty;
+    const PhoneBookEntry& entry = rows_.at(row);
+    return column < entry.size() ? entry[column] : empty;
+}
+
 void PhoneBookTable::SetCell(std::size_t column, std::size_t row, std::string text) {
     std::string& cell = rows_.at(row).at(column);
     for (char& c : text) {
@@ -53,15 +59,17 @@ int PhoneBookTable::MatchDialledNumber(std::string_view dialled) const {
         // the dialled text, without building the normalised copy.
         std::size_t k = 0;
         bool matches = true;
+        bool hasDigit = false;
         for (const char c : NumberOf(rows_[r])) {
             if (c == ' ' || c == '-') continue;
+            if (c >= '0' && c <= '9') hasDigit = true;
             if (k >= dialled.size() || dialled[k] != c) {
                 matches = false;
                 break;
             }
             ++k;
         }
-        if (matches) found = static_cast<int>(r);
+        if (matches && hasDigit) found = static_cast<int>(r);
     }
     return found;
 }

@@ -66,13 +66,18 @@ public:
     // file is split into lines before its fields are read.
     const std::string& Cell(std::size_t column, std::size_t row) const;
     void SetCell(std::size_t column, std::size_t row, std::string text);
+    // The cell's text, or an empty text where the row has no such column (a
+    // book with fewer columns than the program knows, such as a hand-made
+    // NAME,NUMBER file). Throws std::out_of_range for a row past the end.
+    const std::string& CellOrEmpty(std::size_t column, std::size_t row) const;
 
     // The first entry row whose Number equals `number` byte for byte, or -1.
     int FindEntryByNumber(std::string_view number) const;
 
     // The last entry row (in table order) whose Number, without its spaces
-    // and dashes, begins `dialled`, or -1. An entry whose Number is empty
-    // after that matches every dialled number.
+    // and dashes, begins `dialled`, or -1. An entry whose Number holds no
+    // digit (the blank entry of a new book, a row without a Number column)
+    // never matches: it would name every dialled number.
     int MatchDialledNumber(std::string_view dialled) const;
 
     // Inserts an empty entry row at `position` (at least row 1; past the

@@ -30,8 +30,7 @@ QRect WorkAreaOf(const QWidget& window) {
 
 }  // namespace
 
-TForm5::TForm5(std::string programFolder, QWidget* parent)
-    : QDialog(parent), programFolder_(std::move(programFolder)) {
+TForm5::TForm5(PhoneBookStore& store, QWidget* parent) : QDialog(parent), store_(store), table_(store.Table()) {
     setObjectName(QStringLiteral("TForm5"));
     setWindowTitle(QStringLiteral("Phone Book"));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
@@ -75,14 +74,9 @@ TForm5::TForm5(std::string programFolder, QWidget* parent)
     connect(grid_, &PhoneBookGrid::CharacterTyped, this,
             [this](char typed) { ui::Guarded(this, [&] { CharacterTyped(typed); }); });
 
-    // The window as designed, then whatever phonebook.log says; a new file
-    // gets the designed layout.
-    ApplyLayout(PhoneBookLayout{});
-    PhoneBookLayout loaded = CurrentLayout();
-    const QRect area = WorkAreaOf(*this);
-    startupMessage_ = OpenPhoneBookAtStartup(table_, PhoneBookPath(), loaded, WorkArea{area.width(), area.height()});
+    // The window as phonebook.log had it (as designed for a new file).
     model_->Refresh();
-    ApplyLayout(loaded);
+    ApplyLayout(store_.Layout());
     SetSelectedRow(std::nullopt);
 }
 
@@ -126,7 +120,10 @@ PhoneBookLayout TForm5::CurrentLayout() const {
     return layout;
 }
 
-std::optional<std::string> TForm5::SavePhoneBook() { return table_.SavePhoneBook(PhoneBookPath(), CurrentLayout()); }
+std::optional<std::string> TForm5::SavePhoneBook() {
+    store_.Layout() = CurrentLayout();
+    return store_.Save();
+}
 
 void TForm5::SaveAtOnce() {
     if (const std::optional<std::string> notice = SavePhoneBook()) ui::ShowMessage(this, *notice);
@@ -143,10 +140,7 @@ void TForm5::SetSelectedRow(std::optional<std::size_t> row) {
 }
 
 void TForm5::AddEntry(PhoneBookEntry entry) {
-    const std::size_t row = table_.InsertEntry(1);
-    entry.resize(table_.ColumnCount());
-    for (std::size_t column = 0; column < entry.size(); ++column) table_.SetCell(column, row, std::move(entry[column]));
-    SetSelectedRow(row);
+    SetSelectedRow(store_.AddEntry(std::move(entry)));
     RefreshGrid();
     SaveAtOnce();
 }

@@ -1,15 +1,15 @@
 #pragma once
 // The phone-book window: the phone book's grid with sorting by column title,
-// one-character type-ahead, and the buttons to add and delete entries. It
-// owns the PhoneBookTable for the whole run; the table is loaded (or a new
-// phonebook.log written) while the window is created, and the window's size,
-// place and column widths come from and go back into that file.
+// one-character type-ahead, and the buttons to add and delete entries, a view
+// over the program's PhoneBookStore. The window's size, place and column
+// widths come from the store's layout (as phonebook.log had it) and go back
+// into it whenever the book is saved.
 #include <QDialog>
 #include <QPointer>
 #include <optional>
 #include <string>
 
-#include "app/phonebook/PhoneBookTable.h"
+#include "app/phonebook/PhoneBookStore.h"
 
 class TForm9;
 class PhoneBookGrid;
@@ -19,17 +19,12 @@ class TextTableModel;
 class TForm5 : public QDialog {
     Q_OBJECT
 public:
-    // Creates the window and loads phonebook.log from `programFolder` (with a
-    // trailing '/'), or writes a new one there when there is none.
-    explicit TForm5(std::string programFolder, QWidget* parent = nullptr);
+    // Creates the window over `store`, which outlives it, with the store's
+    // layout.
+    explicit TForm5(PhoneBookStore& store, QWidget* parent = nullptr);
     ~TForm5() override;
 
-    // The message to show once the program runs (the first save of a new
-    // file failed), or none.
-    const std::optional<std::string>& StartupMessage() const { return startupMessage_; }
-
-    // The table, for the main window's look-ups.
-    const PhoneBookTable& Table() const { return table_; }
+    const PhoneBookTable& Table() const { return store_.Table(); }
 
     // Saves phonebook.log with the window's current layout, also when the
     // window has never been shown. Throws UserError "Can't write to
@@ -57,7 +52,7 @@ public:
     // Shows the window modally and returns when it is closed.
     int ShowModal();
 
-    std::string PhoneBookPath() const { return programFolder_ + kPhoneBookFileName; }
+    std::string PhoneBookPath() const { return store_.Path(); }
 
 private:
     void ApplyLayout(const PhoneBookLayout& layout);
@@ -70,9 +65,8 @@ private:
     void TitleClicked(int column, bool secondary);
     void CharacterTyped(char typed);
 
-    std::string programFolder_;
-    PhoneBookTable table_;
-    std::optional<std::string> startupMessage_;
+    PhoneBookStore& store_;
+    PhoneBookTable& table_;
     std::optional<std::size_t> selectedRow_;
     PhoneBookGrid* grid_ = nullptr;
     TextTableModel* model_ = nullptr;

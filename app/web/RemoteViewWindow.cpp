@@ -25,9 +25,8 @@ QLabel* PlainLabel(const QString& text, QWidget* parent) {
 
 }  // namespace
 
-TForm8::TForm8(TSettings& settings, std::function<void()> rebuildPage, QWidget* parent,
-               PageServer::Options serverOptions)
-    : QDialog(parent), settings_(settings), rebuildPage_(std::move(rebuildPage)), server_(std::move(serverOptions)) {
+TForm8::TForm8(TSettings& settings, PageService& page, std::function<void()> rebuildPage, QWidget* parent)
+    : QDialog(parent), settings_(settings), page_(page), rebuildPage_(std::move(rebuildPage)) {
     setWindowTitle(QStringLiteral("Remote Call Log Viewing."));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
@@ -46,6 +45,10 @@ TForm8::TForm8(TSettings& settings, std::function<void()> rebuildPage, QWidget* 
     Label3 = PlainLabel(QString(), this);
     JDUrlLabel1 = new LinkLabel(this);
     Label5 = PlainLabel(QString(), this);
+    StateLabel = PlainLabel(QString(), this);
+    StateLabel->setWordWrap(true);
+    StateLabel->setStyleSheet(QStringLiteral("color: #C00000;"));
+    StateLabel->hide();
 
     auto* interval = new QHBoxLayout;
     interval->addWidget(label4);
@@ -66,6 +69,7 @@ TForm8::TForm8(TSettings& settings, std::function<void()> rebuildPage, QWidget* 
     layout->addWidget(Label3);
     layout->addWidget(JDUrlLabel1);
     layout->addWidget(Label5);
+    layout->addWidget(StateLabel);
     layout->addStretch(1);
     setMinimumSize(380, 210);
 
@@ -84,12 +88,18 @@ TForm8::TForm8(TSettings& settings, std::function<void()> rebuildPage, QWidget* 
     Edit1->setText(QString::number(settings_.HttpRefreshTime));
 }
 
-TForm8::~TForm8() {
-    try {
-        server_.Stop();
-    } catch (...) {
-        // Ending anyway; the server's destructor waits for its thread.
-    }
+TForm8::~TForm8() = default;
+
+void TForm8::showEvent(QShowEvent* event) {
+    ShowServerState();
+    QDialog::showEvent(event);
+}
+
+void TForm8::ShowServerState() {
+    const std::string& failure = page_.FailureText();
+    StateLabel->setText(failure.empty() ? QString()
+                                        : QStringLiteral("The page is not being served: ") + ToQString(failure));
+    StateLabel->setVisible(!failure.empty());
 }
 
 bool TForm8::ServerBoxTicked() const { return CheckBox1->isChecked(); }
@@ -98,7 +108,10 @@ bool TForm8::RefreshBoxTicked() const { return CheckBox2->isChecked(); }
 
 void TForm8::CheckBox1Click(bool) {
     ui::Guarded(this, [this] {
-        server_.Start();
+        const std::optional<std::string> failure = page_.Start();
+        ShowServerState();
+        if (failure) ui::ShowMessage(this, *failure, ui::BoxKind::Error);
+        if (!page_.Server().IsActive()) return;
         const QString address = ToQString(LocalAddressText());
         Label2->setText(address);
         Label3->setText(QStringLiteral("Enter"));

@@ -1,12 +1,13 @@
 #pragma once
 // TForm8, the remote-viewing window: switches the page server, shows the
-// address a browser on another computer should use, and sets the page's
-// refresh interval. It owns the server.
+// address a browser on another computer should use (or why the page is not
+// served), and sets the page's refresh interval. The server belongs to the
+// program's data; this window drives it.
 #include <QDialog>
 #include <functional>
 
 #include "app/main/Settings.h"
-#include "app/web/PageServer.h"
+#include "app/web/PageService.h"
 
 class QCheckBox;
 class QLabel;
@@ -22,13 +23,16 @@ public:
     // other steps still run), the "Auto refresh browser" box and the
     // interval box. `rebuildPage` is the main window's page build, which
     // "Update" runs.
-    TForm8(TSettings& settings, std::function<void()> rebuildPage, QWidget* parent = nullptr,
-           PageServer::Options serverOptions = {});
+    TForm8(TSettings& settings, PageService& page, std::function<void()> rebuildPage, QWidget* parent = nullptr);
     ~TForm8() override;
 
     bool ServerBoxTicked() const;
     bool RefreshBoxTicked() const;
-    PageServer& Server() { return server_; }
+    PageServer& Server() { return page_.Server(); }
+
+    // Shows whether the page is served: while the server is switched on but
+    // cannot run, a line says why.
+    void ShowServerState();
 
     QCheckBox* CheckBox1 = nullptr;  // "Enable HTTP Server."
     QCheckBox* CheckBox2 = nullptr;  // "Auto refresh browser"
@@ -38,13 +42,16 @@ public:
     QLabel* Label3 = nullptr;        // "Enter"
     LinkLabel* JDUrlLabel1 = nullptr;
     QLabel* Label5 = nullptr;
+    QLabel* StateLabel = nullptr;  // why the page is not served, when it is not
 
     void Button1Click();
 
 private:
     void CheckBox1Click(bool ticked);
 
+    void showEvent(QShowEvent* event) override;
+
     TSettings& settings_;
+    PageService& page_;
     std::function<void()> rebuildPage_;
-    PageServer server_;
 };

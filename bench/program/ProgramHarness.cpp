@@ -169,8 +169,9 @@ int RunLatency(const LatencyOptions& options) {
     char name[] = "program_harness";
     char* argv[] = {name, nullptr};
     QApplication app(argc, argv);
-    TForm1 form1(folder.Path());
-    const ProgramWindows windows = CreateProgramWindows(form1, AnyFreePort());
+    ProgramData data(folder.Path(), WorkArea{1024, 768}, AnyFreePort());
+    TForm1 form1(data);
+    const ProgramWindows windows = CreateProgramWindows(form1);
     form1.show();
     if (!PumpUntil([&] { return unit.LogCount("ack to clock reply") > 0; }, std::chrono::seconds(20))) {
         std::fprintf(stderr, "program_harness: the program did not connect to the unit\n");
@@ -294,8 +295,9 @@ private:
 int RunStartup(std::string folder, int argc, char** argv) {
     if (folder.empty() || folder.back() != '/') folder += '/';
     QApplication app(argc, argv);
-    TForm1 form1(folder);
-    CreateProgramWindows(form1, AnyFreePort());
+    ProgramData data(folder, WorkArea{1024, 768}, AnyFreePort());
+    TForm1 form1(data);
+    CreateProgramWindows(form1);
     FirstPaint watcher(&form1);
     app.installEventFilter(&watcher);
     form1.show();

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,7 @@ public:
     std::vector<std::string> calls;
     std::vector<std::string> messages;
     std::int16_t connectResult = 0;
+    bool reconnectDeferred = false;
     bool callLogFails = false;
     bool phoneBookFails = false;
     int callLogSaves = 0;
@@ -34,13 +36,25 @@ public:
         calls.push_back("connect " + portName);
         return connectResult;
     }
+    std::optional<std::int16_t> ReconnectControl(const std::string& portName) override {
+        calls.push_back("reconnect " + portName);
+        if (reconnectDeferred) return std::nullopt;
+        return connectResult;
+    }
     void DisconnectControl() override { calls.push_back("disconnect"); }
     void SetConnectionText(const std::string& text) override { calls.push_back("status " + text); }
+    void ShowUnitState(bool present, const std::string& reason) override {
+        calls.push_back(present ? "unit present" : "no unit: " + reason);
+    }
     void SetGridHeaders() override { calls.push_back("headers"); }
     void Maximise() override { calls.push_back("maximise"); }
     void MinimiseToTaskbar() override { calls.push_back("minimise"); }
     void ShowMessage(const std::string& text) override {
         calls.push_back("message");
+        messages.push_back(text);
+    }
+    void ShowError(const std::string& text) override {
+        calls.push_back("error");
         messages.push_back(text);
     }
     void SaveCallLog() override {
@@ -58,7 +72,8 @@ public:
 TEST(MainFormLogic, FirstStartCreatesTheSettingsFileAndConnectsCom1) {
     TempFolder dir;
     FakeHost host;
-    MainFormLogic logic(host, dir.Path());
+    TSettings settings;
+    MainFormLogic logic(host, dir.Path(), settings);
     logic.FormCreate();
     EXPECT_EQ(ReadFile(dir.File("callerid.ini")), Golden("callerid_new.ini"));
     EXPECT_EQ(host.calls, (std::vector<std::string>{"mark 1", "connect COM1", "status Ringlore found", "headers",
@@ -72,7 +87,8 @@ TEST(MainFormLogic, StartUpRemovesWhatAKilledSettingsSaveLeft) {
     // A process that no longer exists (pid 2^22 + 1 is above any pid_max).
     const std::string stray = dir.Write("callerid.ini.tmp.4194305.0", "[Comport]\r\nPo");
     FakeHost host;
-    MainFormLogic logic(host, dir.Path());
+    TSettings settings;
+    MainFormLogic logic(host, dir.Path(), settings);
     logic.FormCreate();
     EXPECT_FALSE(std::filesystem::exists(stray));
     EXPECT_EQ(ReadFile(dir.File("callerid.ini")), Golden("callerid_new.ini"));
@@ -96,9 +112,16 @@ TEST(MainFormLogic, PortValuesAndConnectResults) {
         dir.Write("callerid.ini", std::string("[Comport]\r\n") + c.portLine + "\r\n");
         FakeHost host;
         host.connectResult = c.connectResult;
-        MainFormLogic logic(host, dir.Path());
+        TSettings settings;
+        MainFormLogic logic(host, dir.Path(), settings);
+        std::vector<std::string> expected = c.calls;
+        if (c.connectResult != 0) {
+            // A device is there but no unit answers on it: the reason says so.
+            std::filesystem::create_directory(dir.File("COM2"));
+            expected.insert(expected.begin() + 3, "no unit: the unit on " + dir.File("COM2") + " does not answer");
+        }
         logic.FormCreate();
-        EXPECT_EQ(host.calls, c.calls) << c.portLine;
+        EXPECT_EQ(host.calls, expected) << c.portLine;
         // The file is not corrected until the next save.
         EXPECT_EQ(ReadFile(dir.File("callerid.ini")), std::string("[Comport]\r\n") + c.portLine + "\r\n");
     }
@@ -106,7 +129,8 @@ TEST(MainFormLogic, PortValuesAndConnectResults) {
 
 TEST(MainFormLogic, AnUnwritableSettingsFileIsReportedOnceAndStartUpGoesOnWithTheDefaults) {
     FakeHost host;
-    MainFormLogic logic(host, "/nonexistent-folder-of-the-test/");
+    TSettings settings;
+    MainFormLogic logic(host, "/nonexistent-folder-of-the-test/", settings);
     logic.FormCreate();
     EXPECT_EQ(host.messages, (std::vector<std::string>{"Unable to write to /nonexistent-folder-of-the-test/callerid.ini"}));
     EXPECT_EQ(host.calls, (std::vector<std::string>{"message", "mark 1", "connect COM1", "status Ringlore found",
@@ -132,7 +156,8 @@ TEST(MainFormLogic, ChoosingAPort) {
         TempFolder dir;
         dir.Write("callerid.ini", "[Comport]\r\nPort=" + std::to_string(c.before) + "\r\n");
         FakeHost host;
-        MainFormLogic logic(host, dir.Path());
+        TSettings settings;
+    MainFormLogic logic(host, dir.Path(), settings);
         logic.FormCreate();
         host.calls.clear();
         logic.ChoosePort(c.chosen);
@@ -146,21 +171,25 @@ TEST(MainFormLogic, ChoosingAPort) {
 TEST(MainFormLogic, AFailedControlShowsTheUnitAsNotFound) {
     TempFolder dir;
     FakeHost host;
-    MainFormLogic logic(host, dir.Path());
+    TSettings settings;
+    MainFormLogic logic(host, dir.Path(), settings);
+    std::filesystem::create_directory(dir.File("COM1"));  // a device that is there
     logic.FormCreate();
     host.calls.clear();
-    // Counts and a busy control's transient codes change nothing.
-    for (const std::int16_t answer : std::initializer_list<std::int16_t>{0, 3, 6, 1}) logic.ControlChecked(answer);
+    // A ready or busy control changes nothing.
+    for (const auto reading : {ControlReading::Ready, ControlReading::Busy}) logic.ControlChecked(reading);
     EXPECT_TRUE(host.calls.empty());
-    logic.ControlChecked(kControlFailedStatus);
-    logic.ControlChecked(kControlFailedStatus);
-    EXPECT_EQ(host.calls, (std::vector<std::string>{"status Ringlore NOT found"}));
+    logic.ControlChecked(ControlReading::Failed);
+    logic.ControlChecked(ControlReading::Failed);
+    EXPECT_EQ(host.calls, (std::vector<std::string>{"status Ringlore NOT found",
+                                                    "no unit: the unit on " + dir.File("COM1") + " does not answer"}));
 }
 
 struct CloseFixture : ::testing::Test {
     TempFolder dir;
     FakeHost host;
-    MainFormLogic logic{host, dir.Path()};
+    TSettings settings;
+    MainFormLogic logic{host, dir.Path(), settings};
     void SetUp() override {
         logic.FormCreate();
         host.calls.clear();
@@ -211,7 +240,8 @@ TEST_F(CloseFixture, AFailedTableSaveKeepsTheWindowOnceThenTheProgramCanEnd) {
         EXPECT_EQ(logic.FormCloseQuery(), MainFormLogic::CloseOutcome::StayOpen);
         EXPECT_EQ(host.messages.size(), 1u);
         // Both tables were still tried, and the control stays connected.
-        EXPECT_EQ(host.calls, (std::vector<std::string>{"save calls.log", "save phonebook.log", "message"}));
+        // A failed save is an error, with the error icon.
+        EXPECT_EQ(host.calls, (std::vector<std::string>{"save calls.log", "save phonebook.log", "error"}));
         // The saves succeed again (room was made): back to the normal rule.
         host.callLogFails = host.phoneBookFails = false;
         logic.Settings().AllowCloseX = true;
@@ -236,6 +266,70 @@ TEST_F(CloseFixture, ShutdownSavesEverythingAndListsWhatFailed) {
     host.calls.clear();
     EXPECT_EQ(logic.CloseForShutdown(), (std::vector<std::string>{"Can't write to file:\rphonebook.log"}));
     EXPECT_TRUE(host.messages.empty());  // never a box at shutdown
+}
+
+}  // namespace
+
+namespace {
+
+// Checks once a second; returns the calls the logic made during them.
+std::vector<std::string> Checks(MainFormLogic& logic, FakeHost& host, int count, ControlReading reading) {
+    host.calls.clear();
+    for (int i = 0; i < count; ++i) logic.ControlChecked(reading);
+    return host.calls;
+}
+
+// A unit that goes away is looked for again every few seconds, quietly (no
+// box), with the reason told once; a unit that answers again is used.
+TEST(MainFormLogic, AUnitThatComesBackIsFoundAgain) {
+    TempFolder dir;
+    FakeHost host;
+    TSettings settings;
+    MainFormLogic logic(host, dir.Path(), settings);
+    // COM1 is a link to an adapter that is unplugged.
+    std::filesystem::create_symlink(dir.File("ttyUSB0"), dir.File("COM1"));
+    logic.FormCreate();
+    ASSERT_TRUE(logic.UnitFound());
+    const std::string gone =
+        "no unit: " + dir.File("COM1") + " -> " + dir.File("ttyUSB0") + ": No such file or directory";
+
+    EXPECT_EQ(Checks(logic, host, 1, ControlReading::Ready), std::vector<std::string>{});
+    EXPECT_EQ(Checks(logic, host, 1, ControlReading::Failed),
+              (std::vector<std::string>{"status Ringlore NOT found", gone}));
+    host.connectResult = -1;  // the device is still missing
+    EXPECT_EQ(Checks(logic, host, kReconnectEveryChecks, ControlReading::Failed),
+              std::vector<std::string>{"reconnect COM1"});
+    // Handling events just now: the next check tries.
+    host.reconnectDeferred = true;
+    EXPECT_EQ(Checks(logic, host, kReconnectEveryChecks, ControlReading::Failed),
+              std::vector<std::string>{"reconnect COM1"});
+    host.reconnectDeferred = false;
+    host.connectResult = 0;  // the device is back
+    EXPECT_EQ(Checks(logic, host, 1, ControlReading::Failed), std::vector<std::string>{"reconnect COM1"});
+    EXPECT_FALSE(logic.UnitFound());
+    EXPECT_EQ(Checks(logic, host, 2, ControlReading::Busy), std::vector<std::string>{});
+    EXPECT_EQ(Checks(logic, host, 1, ControlReading::Ready),
+              (std::vector<std::string>{"status Ringlore found", "unit present"}));
+    EXPECT_TRUE(logic.UnitFound());
+    EXPECT_TRUE(host.messages.empty());
+}
+
+// A port that opens but whose unit never answers is given up and tried again.
+TEST(MainFormLogic, AUnitThatNeverAnswersIsTriedAgain) {
+    TempFolder dir;
+    FakeHost host;
+    TSettings settings;
+    MainFormLogic logic(host, dir.Path(), settings);
+    host.connectResult = -1;
+    logic.FormCreate();
+    EXPECT_FALSE(logic.UnitFound());
+    host.connectResult = 0;
+    EXPECT_EQ(Checks(logic, host, kReconnectEveryChecks, ControlReading::Busy),
+              std::vector<std::string>{"reconnect COM1"});
+    EXPECT_EQ(Checks(logic, host, kAnswerWaitChecks, ControlReading::Busy),
+              std::vector<std::string>{"status Ringlore NOT found"});
+    EXPECT_EQ(Checks(logic, host, kReconnectEveryChecks, ControlReading::Busy),
+              std::vector<std::string>{"reconnect COM1"});
 }
 
 }  // namespace

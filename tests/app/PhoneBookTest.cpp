@@ -62,7 +62,9 @@ TEST(PhoneBookTable, MatchDialledNumberIgnoresSpacesAndDashesAndTheLastMatchWins
         {"longer than the dialled text", Book({{"A", "01632960123"}}), "01632", -1},
         {"different digits", Book({{"A", "01633"}}), "01632960123", -1},
         {"last in table order wins", Book({{"A", "01632 960123"}, {"B", "01632"}, {"C", "999"}}), "01632960123", 2},
-        {"an empty number matches everything", Book({{"A", "01632"}, {"B", " - "}}), "777", 2},
+        // The blank entry of a new book lies last: it must not take the name.
+        {"a number without digits names nothing", Book({{"A", "777"}, {"B", " - "}}), "7771", 1},
+        {"an empty number names nothing", Book({{"A", ""}}), "777", -1},
         {"nothing dialled", Book({{"A", "1"}}), "", -1},
     };
     for (const auto& c : cases) EXPECT_EQ(c.table.MatchDialledNumber(c.dialled), c.row) << c.name;

@@ -128,24 +128,25 @@ TEST(SideEffectFailures, AreReportedAndTheCallIsStillRecorded) {
     }
 }
 
-TEST(SideEffectFailures, APageFailureNeverStopsTheIncomingCall) {
+TEST(SideEffectFailures, APageFailureNeverStopsTheIncomingCallAndIsReportedAfterThePopup) {
     CallFixture f;
     f.settings.Popup = true;
     f.window.pageFails = true;
     f.handler.Tavi1PhoneNumberChanged("555");
-    EXPECT_EQ(f.journal, (Journal{"wake", "title 555", "page", "save", "error page server failed",
-                                  "popup 555|Unknown Caller|555|Unknown Company"}));
+    EXPECT_EQ(f.journal, (Journal{"wake", "title 555", "page", "save", "popup 555|Unknown Caller|555|Unknown Company",
+                                  "error page server failed"}));
     EXPECT_NE(f.CallsLog().find("\tIN\t555\t"), std::string::npos);
 }
 
-TEST(SideEffectFailures, AFailedSaveEndsTheHandlerAfterTheReports) {
+TEST(SideEffectFailures, AFailedSaveEndsTheHandlerAfterThePopupAndTheReports) {
     CallFixture f;
     f.settings.Popup = true;
     f.window.pageFails = true;
     // A folder where calls.log should be: the save cannot replace it.
     ASSERT_EQ(::mkdir(f.folder.File(kCallLogFileName).c_str(), 0700), 0);
     EXPECT_THROW(f.handler.Tavi1PhoneNumberChanged("555"), UserError);
-    EXPECT_EQ(f.journal, (Journal{"wake", "title 555", "page", "save", "error page server failed"}));
+    EXPECT_EQ(f.journal, (Journal{"wake", "title 555", "page", "save", "popup 555|Unknown Caller|555|Unknown Company",
+                                  "error page server failed"}));
     // The rows are in the tables; the next save writes them.
     EXPECT_EQ(f.live.Cell(LIVE_NUMBER, 1), "555");
     EXPECT_EQ(f.log.Cell(CALL_LOG_NUMBER, 1), "555");
@@ -214,6 +215,33 @@ TEST(DialledCharacters, AnAtSignAloneOpensNoCallAndSavesNothing) {
     EXPECT_TRUE(f.journal.empty());
     EXPECT_EQ(f.live.RowCount(), 2u);
     EXPECT_FALSE(f.handler.CallRowOpen());
+}
+
+}  // namespace
+}  // namespace calltest
+
+namespace calltest {
+namespace {
+
+// A hand-made book of two columns (NAME,NUMBER) is valid: its calls are named,
+// and the company the book does not have reads as empty.
+TEST(PhoneBookShapes, ABookWithFewerColumnsNamesBothDirections) {
+    CallFixture f;
+    ASSERT_TRUE(f.phoneBook.LoadFromText("GenerelSettings,0\r\nUserSettings\r\n623,375,200,200,93,122\r\n"
+                                         "NAME,NUMBER\r\nAnn,0123456\r\n,\r\n",
+                                         nullptr, WorkArea{}));
+    ASSERT_EQ(f.phoneBook.ColumnCount(), 2u);
+    f.handler.Tavi1PhoneNumberChanged("0123456");
+    EXPECT_EQ(f.live.Cell(LIVE_NAME, 1), "Ann");
+    EXPECT_EQ(f.live.Cell(LIVE_COMPANY, 1), "");
+    On(f);
+    // The blank entry below Ann must not take the outgoing call's name.
+    for (const char c : std::string("0123456")) f.handler.Tavi1DialedChar(std::string(1, c));
+    Off(f);
+    On(f);
+    EXPECT_EQ(f.live.Cell(LIVE_CALL, 1), "OUT");
+    EXPECT_EQ(f.live.Cell(LIVE_NAME, 1), "Ann");
+    EXPECT_NE(f.CallsLog().find("\tOUT\t0123456\tAnn\t\t"), std::string::npos) << f.CallsLog();
 }
 
 }  // namespace

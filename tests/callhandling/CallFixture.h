@@ -82,9 +82,10 @@ public:
         journal_.push_back("page");
         if (pageFails) throw UserError("page server failed");
     }
-    void SaveCallLog() override {
+    void SaveCallLog(std::vector<std::string>& notices) override {
         journal_.push_back("save");
-        static_cast<void>(log_.SaveCallLog(logPath_));
+        if (saveFails) throw UserError("Cannot create file");
+        if (auto notice = log_.SaveCallLog(logPath_)) notices.push_back(*notice);
     }
     void ShowPopup(const std::string& caption, const std::string& name, const std::string& number,
                    const std::string& company) override {
@@ -98,6 +99,7 @@ public:
 
     bool pictureFails = false;
     bool pageFails = false;
+    bool saveFails = false;
 
 private:
     Journal& journal_;

@@ -15,6 +15,7 @@
 
 struct ProgramWindowFixture : ::testing::Test {
     RecordingDialogs dialogs;
+    std::unique_ptr<ProgramData> data;  // outlives the windows
     std::unique_ptr<TForm1> form1;
     std::string folder;  // with a trailing '/'
 
@@ -27,10 +28,11 @@ struct ProgramWindowFixture : ::testing::Test {
     // Creates the windows as the program does at start-up; the page server
     // takes any free port.
     void Start() {
-        form1 = std::make_unique<TForm1>(folder);
         PageServer::Options anyPort;
         anyPort.port = 0;
-        CreateProgramWindows(*form1, anyPort);
+        data = std::make_unique<ProgramData>(folder, WorkArea{1024, 768}, anyPort);
+        form1 = std::make_unique<TForm1>(*data);
+        CreateProgramWindows(*form1);
     }
     std::vector<std::string> Close() {
         std::vector<std::string> failures = form1->CloseForShutdown();

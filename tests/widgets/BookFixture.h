@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QPushButton>
+#include <QGuiApplication>
 #include <QScreen>
 #include <QtTest/QTest>
 #include <memory>
@@ -34,6 +35,7 @@ inline std::vector<std::string> FileLines(const std::string& text) {
 struct BookFixture : ::testing::Test {
     testsupport::TempFolder folder;
     RecordingDialogs dialogs;
+    std::unique_ptr<PhoneBookStore> store;  // outlives the window
     std::unique_ptr<TForm5> window;
 
     // Writes phonebook.log: the layout line, the titles and one line per entry.
@@ -43,7 +45,10 @@ struct BookFixture : ::testing::Test {
         folder.Write("phonebook.log", text);
     }
     TForm5& Open() {
-        window = std::make_unique<TForm5>(folder.Path());
+        window.reset();
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        store = std::make_unique<PhoneBookStore>(folder.Path(), WorkArea{area.width(), area.height()});
+        window = std::make_unique<TForm5>(*store);
         return *window;
     }
     TForm5& OpenShown() {

@@ -36,9 +36,10 @@ struct CallLogWindowTest : ::testing::Test {
 
 TEST_F(CallLogWindowTest, LoadsCallsLogAndShowsItUnderTheProgramsTitles) {
     folder.Write("calls.log", "old titles\r\n01/02/2024\t10:00:00\tIN\t0123\tAnn\tAcme\t\t00:01:00\t\t\r\n");
-    TForm4 window(folder.Path());
+    CallLogStore store(folder.Path());
+    TForm4 window(store);
 
-    EXPECT_EQ(window.StartupMessage(), std::nullopt);
+    EXPECT_EQ(store.StartupMessage(), std::nullopt);
     EXPECT_EQ(window.windowTitle(), "Ringlore Call Log");
     EXPECT_EQ(window.size(), QSize(689, 478));
     QTableView& grid = Grid(window);
@@ -54,8 +55,9 @@ TEST_F(CallLogWindowTest, LoadsCallsLogAndShowsItUnderTheProgramsTitles) {
 }
 
 TEST_F(CallLogWindowTest, WithoutCallsLogTheGridHasTheTitlesAndOneEmptyRow) {
-    TForm4 window(folder.Path());
-    EXPECT_EQ(window.StartupMessage(), std::nullopt);
+    CallLogStore store(folder.Path());
+    TForm4 window(store);
+    EXPECT_EQ(store.StartupMessage(), std::nullopt);
     EXPECT_EQ(Grid(window).model()->rowCount(), 1);
     EXPECT_EQ(window.Table().Serialise(), std::string(kTitleLine) + "\t\t\t\t\t\t\t\t\t\r\n");
     EXPECT_FALSE(std::filesystem::exists(folder.File("calls.log")));
@@ -63,14 +65,16 @@ TEST_F(CallLogWindowTest, WithoutCallsLogTheGridHasTheTitlesAndOneEmptyRow) {
 
 TEST_F(CallLogWindowTest, AnUnreadableCallsLogIsReportedAndTheTitlesAreStillSet) {
     std::filesystem::create_directory(folder.File("calls.log"));
-    TForm4 window(folder.Path());
-    EXPECT_EQ(window.StartupMessage(), "Cannot open file \"" + folder.File("calls.log") + "\". Is a directory");
+    CallLogStore store(folder.Path());
+    TForm4 window(store);
+    EXPECT_EQ(store.StartupMessage(), "Cannot open file \"" + folder.File("calls.log") + "\". Is a directory");
     EXPECT_EQ(window.Table().Serialise(), std::string(kTitleLine) + "\t\t\t\t\t\t\t\t\t\r\n");
 }
 
 TEST_F(CallLogWindowTest, ExportWritesExactlyTheBytesOfCallsLog) {
     folder.Write("calls.log", std::string(kTitleLine) + "d\tt\tOUT\t555\tx\ty\t\t\t\t\r\n");
-    TForm4 window(folder.Path());
+    CallLogStore store(folder.Path());
+    TForm4 window(store);
     window.Table().InsertCallRow();
     window.Table().SetCell(CALL_LOG_NUMBER, 1, "0161 496");
     ASSERT_EQ(window.SaveCallLog(), std::nullopt);
@@ -89,7 +93,8 @@ TEST_F(CallLogWindowTest, ExportWritesExactlyTheBytesOfCallsLog) {
 
 TEST_F(CallLogWindowTest, ExportReplacesAnExistingFileWithoutAsking) {
     const std::string target = folder.Write("old.csv", "something else entirely");
-    TForm4 window(folder.Path());
+    CallLogStore store(folder.Path());
+    TForm4 window(store);
     dialogs.fileNames.push_back(QString::fromStdString(target));
     Export(window);
     EXPECT_TRUE(dialogs.questions.empty());
@@ -97,7 +102,8 @@ TEST_F(CallLogWindowTest, ExportReplacesAnExistingFileWithoutAsking) {
 }
 
 TEST_F(CallLogWindowTest, ExportCancelledWritesNothing) {
-    TForm4 window(folder.Path());
+    CallLogStore store(folder.Path());
+    TForm4 window(store);
     Export(window);  // no file name queued: the dialog is cancelled
     EXPECT_EQ(dialogs.fileDialogs.size(), 1u);
     EXPECT_TRUE(dialogs.messages.empty());
@@ -105,7 +111,8 @@ TEST_F(CallLogWindowTest, ExportCancelledWritesNothing) {
 }
 
 TEST_F(CallLogWindowTest, ExportFailureIsReportedWithTheFileAndTheReason) {
-    TForm4 window(folder.Path());
+    CallLogStore store(folder.Path());
+    TForm4 window(store);
     const std::string target = folder.File("missing/export.csv");
     dialogs.fileNames.push_back(QString::fromStdString(target));
     Export(window);
@@ -115,7 +122,8 @@ TEST_F(CallLogWindowTest, ExportFailureIsReportedWithTheFileAndTheReason) {
 }
 
 TEST_F(CallLogWindowTest, ShowsRowsAddedWhileItIsOpen) {
-    TForm4 window(folder.Path());
+    CallLogStore store(folder.Path());
+    TForm4 window(store);
     window.show();
     QTableView& grid = Grid(window);
     // The user selected the only row and widened a column.

@@ -36,6 +36,7 @@ using testsupport::TempFolder;
 struct MainWindowFixture : ::testing::Test {
     TempFolder folder;
     RecordingDialogs dialogs;
+    std::unique_ptr<ProgramData> data;  // outlives the windows
     std::unique_ptr<TForm1> form1;
 
     void SetUp() override {
@@ -44,10 +45,11 @@ struct MainWindowFixture : ::testing::Test {
     }
     void Start(const std::string& settings = "[Comport]\r\nPort=99\r\n") {
         folder.Write("callerid.ini", settings);
-        form1 = std::make_unique<TForm1>(folder.Path());
         PageServer::Options anyPort;
         anyPort.port = 0;
-        CreateProgramWindows(*form1, anyPort);
+        data = std::make_unique<ProgramData>(folder.Path(), WorkArea{1024, 768}, anyPort);
+        form1 = std::make_unique<TForm1>(*data);
+        CreateProgramWindows(*form1);
     }
     void TearDown() override {
         if (form1) (void)form1->CloseForShutdown();

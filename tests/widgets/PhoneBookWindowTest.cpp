@@ -11,7 +11,7 @@ const std::vector<std::string> kThree = {"carol,333,Cee", "alice,111,Ay", "bob,2
 
 TEST_F(PhoneBookWindowTest, FirstStartWritesANewBookWithTheDesignedWindow) {
     TForm5& book = Open();
-    EXPECT_EQ(book.StartupMessage(), std::nullopt);
+    EXPECT_EQ(store->StartupMessage(), std::nullopt);
     EXPECT_EQ(book.windowTitle(), "Phone Book");
     EXPECT_EQ(book.size(), QSize(623, 375));
     EXPECT_EQ(book.pos(), QPoint(93, 122));

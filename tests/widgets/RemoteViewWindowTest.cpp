@@ -27,10 +27,13 @@ struct RemoteViewFixture : ::testing::Test {
     RecordingDialogs dialogs;
     TSettings settings;
     int rebuilds = 0;
+    std::unique_ptr<PageService> page;  // outlives the window
     std::unique_ptr<TForm8> window;
 
-    void Create() {
-        window = std::make_unique<TForm8>(settings, [this] { ++rebuilds; }, nullptr, AnyPort());
+    void Create(PageServer::Options options = AnyPort()) {
+        window.reset();
+        page = std::make_unique<PageService>(std::move(options));
+        window = std::make_unique<TForm8>(settings, *page, [this] { ++rebuilds; }, nullptr);
     }
 };
 
@@ -111,7 +114,7 @@ TEST_F(RemoteViewFixture, ATakenPortIsReportedAndTheBoxStaysTicked) {
     PageServer::Options same;
     same.port = other.Port();
     settings.HttpEnabled = true;
-    window = std::make_unique<TForm8>(settings, [] {}, nullptr, same);
+    Create(same);
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].text, "Could not bind socket. Address and port are already in use.");
     EXPECT_TRUE(window->CheckBox1->isChecked());
@@ -119,6 +122,40 @@ TEST_F(RemoteViewFixture, ATakenPortIsReportedAndTheBoxStaysTicked) {
     EXPECT_FALSE(window->Server().IsActive());
     // The other steps still ran.
     EXPECT_EQ(window->Edit1->text(), QString::number(settings.HttpRefreshTime));
+    // The window says why nobody can see the page.
+    window->show();
+    EXPECT_TRUE(window->StateLabel->isVisible());
+    EXPECT_EQ(window->StateLabel->text(),
+              "The page is not being served: Could not bind socket. Address and port are already in use.");
+}
+
+// The same failure is told once: not again at every rebuild (every call),
+// again when its text changes or after the server ran in between.
+TEST(PageServiceReports, TheSameFailureIsToldOnceUntilTheServerHasRun) {
+    PageServer other(AnyPort());
+    other.Start();
+    PageServer::Options same;
+    same.port = other.Port();
+    PageService page(same);
+    const std::string busy = "Could not bind socket. Address and port are already in use.";
+    EXPECT_EQ(page.Start(), busy);
+    EXPECT_EQ(page.Rebuild({"a"}, true), std::nullopt);
+    EXPECT_EQ(page.Rebuild({"b"}, true), std::nullopt);
+    EXPECT_EQ(page.FailureText(), busy);
+    // Switched off: not served, and nothing to tell.
+    EXPECT_EQ(page.Rebuild({"c"}, false), std::nullopt);
+    EXPECT_EQ(page.FailureText(), "");
+    // Still the same failure when switched on again: not told again.
+    EXPECT_EQ(page.Rebuild({"d"}, true), std::nullopt);
+    // The port comes free, the server runs; when it is taken again, that is news.
+    other.Stop();
+    EXPECT_EQ(page.Rebuild({"e"}, true), std::nullopt);
+    EXPECT_TRUE(page.Server().IsActive());
+    EXPECT_EQ(page.FailureText(), "");
+    page.Server().Stop();
+    PageServer again(same);
+    again.Start();
+    EXPECT_EQ(page.Rebuild({"f"}, true), busy);
 }
 
 }  // namespace

@@ -56,7 +56,8 @@ int main(int argc, char** argv) {
     const int seconds = argc > 3 ? std::stoi(argv[3]) : 20;
     QDir().mkpath(output);
 
-    TForm1 form1(folder);
+    ProgramData data(folder, WorkArea{1024, 768});
+    TForm1 form1(data);
     const ProgramWindows windows = CreateProgramWindows(form1);
     // A window of a usual size instead of the whole screen, for the picture.
     form1.setWindowState(Qt::WindowNoState);
