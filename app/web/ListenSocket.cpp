@@ -1,11 +1,15 @@
 #include "app/web/ListenSocket.h"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <string>
 
 #include "app/main/UserError.h"
@@ -14,6 +18,38 @@ namespace {
 
 [[noreturn]] void Fail(const char* what, int error) {
     throw UserError(std::string(what) + " " + std::strerror(error) + ".");
+}
+
+// Descriptors kept free for the rest of the program while the server is full.
+constexpr std::uint64_t kReserve = 256;
+// The listener, the loop's epoll set, wake-up and spare descriptors, and a
+// connection just accepted while the oldest one is still being closed.
+constexpr std::uint64_t kServerOwn = 5;
+constexpr std::size_t kMinConnections = 8;
+
+// The descriptors open in this process, from /proc; without it, by asking
+// each number below the limit.
+std::size_t OpenDescriptorCount(std::uint64_t softLimit) {
+    if (DIR* dir = ::opendir("/proc/self/fd")) {
+        std::size_t count = 0;
+        while (const dirent* entry = ::readdir(dir)) {
+            if (entry->d_name[0] != '.') ++count;
+        }
+        ::closedir(dir);
+        return count > 0 ? count - 1 : 0;  // the directory's own descriptor
+    }
+    const auto highest = static_cast<int>(std::min<std::uint64_t>(softLimit, 1 << 20));
+    std::size_t count = 0;
+    for (int fd = 0; fd < highest; ++fd) count += ::fcntl(fd, F_GETFD) != -1 ? 1 : 0;
+    return count;
+}
+
+std::size_t ConnectionCap(std::uint64_t softLimit, std::size_t openDescriptors) {
+    const std::uint64_t free = softLimit > openDescriptors ? softLimit - openDescriptors : 0;
+    const std::uint64_t reserve = std::min(kReserve, free / 2);
+    const std::uint64_t room = free > reserve + kServerOwn ? free - reserve - kServerOwn : 0;
+    const std::uint64_t cap = std::min<std::uint64_t>(room, std::numeric_limits<std::size_t>::max());
+    return std::max(kMinConnections, static_cast<std::size_t>(cap));
 }
 
 }  // namespace
@@ -53,4 +89,12 @@ void RaiseOpenFileLimit() {
         limit.rlim_cur = target;
         ::setrlimit(RLIMIT_NOFILE, &limit);
     }
+}
+
+std::size_t CurrentConnectionCap() {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) {
+        return std::numeric_limits<std::size_t>::max();
+    }
+    return ConnectionCap(limit.rlim_cur, OpenDescriptorCount(limit.rlim_cur));
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The page server's listening socket and the descriptor limit it needs.
 
+#include <cstddef>
 #include <cstdint>
 
 #include "app/web/UniqueFd.h"
@@ -20,3 +21,12 @@ std::uint16_t BoundPort(int socket);
 // usual soft limit of 1024 would stop it short of that. Failure leaves the
 // limit as it was.
 void RaiseOpenFileLimit();
+
+// The most connections the server may hold so that the rest of the program
+// (saving the call log, the serial port, the display) still finds free
+// descriptors, given the soft limit in force and the descriptors open now.
+// Of the free ones, a reserve of 256 is kept, or half of them when fewer
+// than 512 are free, so that a low limit still leaves room for some clients;
+// the server's own few descriptors are counted too. At least a handful of
+// connections are always allowed.
+std::size_t CurrentConnectionCap();

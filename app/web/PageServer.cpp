@@ -1,5 +1,7 @@
 #include "app/web/PageServer.h"
 
+#include <algorithm>
+
 #include "app/main/UserError.h"
 #include "app/web/ListenSocket.h"
 #include "app/web/PageResponse.h"
@@ -18,10 +20,14 @@ void PageServer::Start() {
     if (active_) return;
     JoinFinishedThread();
     RaiseOpenFileLimit();
+    // Counted before the server's own descriptors are opened: the cap allows
+    // for them.
+    std::size_t maxConnections = CurrentConnectionCap();
+    if (options_.maxConnections != 0) maxConnections = std::min(maxConnections, options_.maxConnections);
 
     UniqueFd listener = OpenListenSocket(options_.port, options_.backlog);
     const std::uint16_t port = BoundPort(listener.Get());
-    auto loop = std::make_shared<ServerLoop>(std::move(listener), page_, options_.limits);
+    auto loop = std::make_shared<ServerLoop>(std::move(listener), page_, options_.limits, maxConnections);
 
     std::promise<void> done;
     std::future<void> finished = done.get_future();

@@ -7,10 +7,16 @@
 // nothing the client sends is answered otherwise. Connections are served by
 // one event loop on a thread of its own, never on the caller's thread.
 //
+// The server never takes the descriptors the rest of the program needs: at
+// each start it caps its connections below the descriptor limit, leaving a
+// reserve free, and a client beyond the cap closes the connection that has
+// been idle longest (which was sent its page when it came).
+//
 // Start, Stop, IsActive and Port belong to one thread (the user-interface
 // thread); SetPage may be called from any thread.
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <future>
@@ -31,6 +37,9 @@ public:
         int backlog = 15;
         std::chrono::milliseconds stopTimeout{5000};
         ConnectionLimits limits;
+        // Most connections open at once; 0: as many as the descriptor limit
+        // allows with the reserve kept, which also bounds any other value.
+        std::size_t maxConnections = 0;
         // Runs on the loop's thread after it has closed everything, before the
         // stop counts as done. Lets tests make a stop overrun its time.
         std::function<void()> afterLoop;

@@ -5,6 +5,7 @@
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -31,13 +32,15 @@ bool Control(int epoll, int op, int fd, std::uint32_t events) {
 
 }  // namespace
 
-ServerLoop::ServerLoop(UniqueFd listener, const PageStore& page, const ConnectionLimits& limits)
+ServerLoop::ServerLoop(UniqueFd listener, const PageStore& page, const ConnectionLimits& limits,
+                       std::size_t maxConnections)
     : listener_(std::move(listener)),
       epoll_(::epoll_create1(EPOLL_CLOEXEC)),
       wake_(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)),
       spare_(OpenSpare()),
       page_(page),
       limits_(limits),
+      maxConnections_(std::max<std::size_t>(maxConnections, 1)),
       scratch_(kScratchBytes) {
     if (!epoll_ || !wake_ || !spare_ || !Control(epoll_.Get(), EPOLL_CTL_ADD, wake_.Get(), EPOLLIN) ||
         !Control(epoll_.Get(), EPOLL_CTL_ADD, listener_.Get(), EPOLLIN)) {
@@ -105,6 +108,10 @@ void ServerLoop::AcceptWaiting(Clock::time_point now) {
         entry.serial = nextSerial_++;
         const bool alive = entry.connection->Advance(now, scratch_);
         if (!alive) continue;
+        // Only a connection that stays takes a place: one whose request came
+        // whole with the accept is already over.
+        if (connections_.size() >= maxConnections_) CloseIdleLongest();
+        entry.idlePlace = byIdleTime_.insert(byIdleTime_.end(), fd);
         auto [it, inserted] = connections_.insert_or_assign(fd, std::move(entry));
         Update(fd, it->second, true, true);
     }
@@ -136,21 +143,22 @@ void ServerLoop::ResumeAccepting() {
 void ServerLoop::Serve(int fd, Clock::time_point now) {
     const auto it = connections_.find(fd);
     if (it == connections_.end()) return;
-    const bool alive = it->second.connection->Advance(now, scratch_);
-    Update(fd, it->second, alive, false);
+    Entry& entry = it->second;
+    byIdleTime_.splice(byIdleTime_.end(), byIdleTime_, entry.idlePlace);
+    const bool alive = entry.connection->Advance(now, scratch_);
+    Update(fd, entry, alive, false);
 }
 
 void ServerLoop::Update(int fd, Entry& entry, bool alive, bool added) {
     if (!alive) {
-        connections_.erase(fd);  // its socket is closed, which also leaves the epoll set
+        Drop(connections_.find(fd));  // its socket is closed, which also leaves the epoll set
         return;
     }
     PageConnection& connection = *entry.connection;
     const std::uint32_t events = connection.Events();
     if (added || events != entry.events) {
         if (!Control(epoll_.Get(), added ? EPOLL_CTL_ADD : EPOLL_CTL_MOD, fd, events)) {
-            connection.Close(scratch_);
-            connections_.erase(fd);
+            Drop(connections_.find(fd));
             return;
         }
         entry.events = events;
@@ -166,12 +174,22 @@ void ServerLoop::ExpireTimers(Clock::time_point now) {
         const DrainTimer timer = drainTimers_.front();
         drainTimers_.pop_front();
         const auto it = connections_.find(timer.fd);
-        if (it != connections_.end() && it->second.serial == timer.serial) {
-            it->second.connection->Close(scratch_);
-            connections_.erase(it);
-        }
+        if (it != connections_.end() && it->second.serial == timer.serial) Drop(it);
     }
     if (resumeAcceptingAt_ && *resumeAcceptingAt_ <= now) ResumeAccepting();
+}
+
+// The connection idle longest was sent the page when it came; closing it
+// makes room for a client that has not had it yet.
+void ServerLoop::CloseIdleLongest() {
+    if (byIdleTime_.empty()) return;
+    Drop(connections_.find(byIdleTime_.front()));
+}
+
+void ServerLoop::Drop(Connections::iterator it) {
+    it->second.connection->Close(scratch_);
+    byIdleTime_.erase(it->second.idlePlace);
+    connections_.erase(it);
 }
 
 int ServerLoop::WaitTimeoutMs(Clock::time_point now) const {
@@ -187,6 +205,7 @@ int ServerLoop::WaitTimeoutMs(Clock::time_point now) const {
 void ServerLoop::CloseAll() {
     for (auto& [fd, entry] : connections_) entry.connection->Close(scratch_);
     connections_.clear();
+    byIdleTime_.clear();
     drainTimers_.clear();
     listener_.Reset();
 }

@@ -2,16 +2,21 @@
 // The page server's event loop: one epoll set for the listening socket, a
 // wake-up descriptor and every connection, run on a thread of its own.
 //
-// Accepted connections are served by PageConnection. When the process runs
-// out of descriptors, a spare descriptor kept for the purpose is given up to
-// accept the waiting connection and close it at once; without that, the
-// pending connection would keep the listener readable and the loop would
-// spin. Only RequestStop may be called from another thread.
+// Accepted connections are served by PageConnection. The loop holds at most
+// a set number of them: when a new one would go beyond it, the connection
+// that has been idle longest (no event on it since) is closed, so that new
+// clients are still served. Should the process run out of descriptors all
+// the same, a spare descriptor kept for the purpose is given up to accept
+// the waiting connection and close it at once; without that, the pending
+// connection would keep the listener readable and the loop would spin.
+// Only RequestStop may be called from another thread.
 
 #include <chrono>
 #include <cstdint>
+#include <cstddef>
 #include <deque>
 #include <functional>
+#include <list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -25,8 +30,8 @@
 class ServerLoop {
 public:
     // Takes the listening socket; throws UserError when the loop's own
-    // descriptors cannot be made.
-    ServerLoop(UniqueFd listener, const PageStore& page, const ConnectionLimits& limits);
+    // descriptors cannot be made. maxConnections is at least 1.
+    ServerLoop(UniqueFd listener, const PageStore& page, const ConnectionLimits& limits, std::size_t maxConnections);
     ~ServerLoop();
     ServerLoop(const ServerLoop&) = delete;
     ServerLoop& operator=(const ServerLoop&) = delete;
@@ -44,7 +49,9 @@ private:
         std::uint32_t events = 0;
         std::uint64_t serial = 0;
         bool timed = false;  // its drain timer is set
+        std::list<int>::iterator idlePlace;  // in byIdleTime_
     };
+    using Connections = std::unordered_map<int, Entry>;
     struct DrainTimer {
         Clock::time_point deadline;
         int fd;
@@ -60,6 +67,9 @@ private:
     // is over, else sets the events it waits for and its drain timer.
     void Update(int fd, Entry& entry, bool alive, bool added);
     void ExpireTimers(Clock::time_point now);
+    void CloseIdleLongest();
+    // Closes the connection and forgets it.
+    void Drop(Connections::iterator it);
     int WaitTimeoutMs(Clock::time_point now) const;
     void CloseAll();
 
@@ -69,7 +79,9 @@ private:
     UniqueFd spare_;
     const PageStore& page_;
     ConnectionLimits limits_;
-    std::unordered_map<int, Entry> connections_;
+    std::size_t maxConnections_;
+    Connections connections_;
+    std::list<int> byIdleTime_;  // every connection's socket, the one idle longest first
     std::deque<DrainTimer> drainTimers_;  // in deadline order: every drain lasts the same time
     std::optional<Clock::time_point> resumeAcceptingAt_;
     std::uint64_t nextSerial_ = 0;

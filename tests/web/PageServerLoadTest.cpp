@@ -4,8 +4,11 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <cstdint>
 #include <thread>
 
 #include "app/web/PageResponse.h"
@@ -159,6 +162,130 @@ TEST(PageServerLoad, WhenDescriptorsRunOutWaitingConnectionsAreClosedAndTheRestG
     ASSERT_TRUE(after.Connect(server.Port()));
     after.Send("\n");
     EXPECT_EQ(after.ReadToEnd().bytes, expected);
+}
+
+// Runs a page server in a child process whose descriptor limit, soft and
+// hard, is `limit`, so that the parent's clients count against it alone.
+// Talks to the parent over two pipes: the port goes up; a byte down says the
+// clients are in, and the child then opens `files` files and sends up how
+// many it could; a second byte down ends it.
+class ServerInChild {
+public:
+    ServerInChild(rlim_t limit, int files) {
+        int up[2];
+        int down[2];
+        if (::pipe2(up, O_CLOEXEC) != 0 || ::pipe2(down, O_CLOEXEC) != 0) return;
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::close(up[0]);
+            ::close(down[1]);
+            ::_exit(Serve(limit, files, up[1], down[0]));
+        }
+        ::close(up[1]);
+        ::close(down[0]);
+        fromChild_.Reset(up[0]);
+        toChild_.Reset(down[1]);
+        if (pid_ > 0) Receive(port_);
+    }
+    ~ServerInChild() {
+        toChild_.Reset();
+        fromChild_.Reset();
+        if (pid_ > 0) ::waitpid(pid_, nullptr, 0);
+    }
+    ServerInChild(const ServerInChild&) = delete;
+    ServerInChild& operator=(const ServerInChild&) = delete;
+
+    std::uint16_t Port() const { return port_; }
+
+    // How many of the files the child could open; -1 when it did not answer.
+    int OpenFiles() {
+        Signal();
+        int opened = -1;
+        return Receive(opened) ? opened : -1;
+    }
+
+    // Stops the server; the child's exit status, or -1 when it did not exit.
+    int Finish() {
+        Signal();
+        int status = 0;
+        const pid_t pid = std::exchange(pid_, -1);
+        if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+        return WEXITSTATUS(status);
+    }
+
+private:
+    static int Serve(rlim_t limit, int files, int up, int down) {
+        const rlimit low{limit, limit};
+        if (::setrlimit(RLIMIT_NOFILE, &low) != 0) return 10;
+        PageServer server(AnyPort());
+        server.SetPage({"page"});
+        try {
+            server.Start();
+        } catch (...) {
+            return 11;
+        }
+        const std::uint16_t port = server.Port();
+        char go = 0;
+        if (::write(up, &port, sizeof port) != sizeof port || ::read(down, &go, 1) != 1) return 12;
+
+        std::vector<UniqueFd> opened;
+        for (int i = 0; i < files; ++i) {
+            UniqueFd fd(::open("/dev/null", O_RDONLY | O_CLOEXEC));
+            if (!fd) break;
+            opened.push_back(std::move(fd));
+        }
+        const int count = static_cast<int>(opened.size());
+        if (::write(up, &count, sizeof count) != sizeof count) return 13;
+        opened.clear();
+
+        [[maybe_unused]] const ssize_t n = ::read(down, &go, 1);
+        server.Stop();
+        return 0;
+    }
+
+    void Signal() {
+        const char go = 1;
+        [[maybe_unused]] const ssize_t n = ::write(toChild_.Get(), &go, 1);
+    }
+
+    template <typename T>
+    bool Receive(T& value) {
+        return ::read(fromChild_.Get(), &value, sizeof value) == static_cast<ssize_t>(sizeof value);
+    }
+
+    pid_t pid_ = -1;
+    UniqueFd fromChild_;
+    UniqueFd toChild_;
+    std::uint16_t port_ = 0;
+};
+
+// Idle clients from the network must not take the descriptors the rest of
+// the program needs to save a call, and new browsers are still served.
+TEST(PageServerLoad, IdleClientsLeaveDescriptorsForTheRestOfTheProgram) {
+    constexpr rlim_t kLimit = 256;
+    constexpr int kClients = 400;
+    constexpr int kFiles = 64;
+    const std::string expected = PageResponseBytes({"page"});
+
+    ServerInChild child(kLimit, kFiles);
+    ASSERT_NE(child.Port(), 0) << "the child's server did not start";
+
+    std::vector<std::unique_ptr<LoopbackClient>> clients;
+    int served = 0;
+    for (int i = 0; i < kClients; ++i) {
+        clients.push_back(std::make_unique<LoopbackClient>(child.Port()));
+        served += clients.back()->ReadBytes(expected.size(), 2s) == expected ? 1 : 0;
+    }
+    std::string newest;
+    EXPECT_FALSE(clients.back()->ClosedWithin(0ms, &newest)) << "the newest client stays connected";
+    EXPECT_EQ(served, kClients) << "every client got the page when it came";
+
+    EXPECT_EQ(child.OpenFiles(), kFiles) << "files the server's process could still open";
+
+    LoopbackClient next(child.Port());
+    next.Send("GET / HTTP/1.0\r\n\r\n");
+    EXPECT_EQ(next.ReadToEnd().bytes, expected);
+    EXPECT_EQ(child.Finish(), 0);
 }
 
 }  // namespace

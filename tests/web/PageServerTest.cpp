@@ -5,7 +5,9 @@
 #include <sys/socket.h>
 
 #include <atomic>
+#include <memory>
 #include <thread>
+#include <vector>
 
 #include "app/main/UserError.h"
 #include "app/web/CallLogPageRebuild.h"
@@ -167,6 +169,40 @@ TEST(PageServer, ReadingAwayIsBoundedInTimeAndBytes) {
         const std::size_t sent = sendUntilRefused(flood, 16 * 1024, 64 * 1024 * 1024, 0ms);
         EXPECT_LT(sent, 64u * 1024 * 1024);
     }
+}
+
+// Beyond its cap the server closes the connection that has been idle
+// longest, so that every new client is still served; a client that has just
+// sent something is not idle.
+TEST(PageServer, BeyondTheCapTheConnectionIdleLongestMakesRoom) {
+    constexpr int kCap = 4;
+    PageServer::Options options = AnyPort();
+    options.maxConnections = kCap;
+    PageServer server(options);
+    server.SetPage(SamplePageLines());
+    server.Start();
+
+    std::vector<std::unique_ptr<LoopbackClient>> clients;
+    const auto connect = [&] {
+        clients.push_back(std::make_unique<LoopbackClient>(server.Port()));
+        EXPECT_EQ(clients.back()->ReadBytes(SampleResponse().size()), SampleResponse()) << clients.size() - 1;
+    };
+    for (int i = 0; i < kCap; ++i) connect();
+
+    // The first client sends part of its line, so the second is now idle longest.
+    clients[0]->Send("GE");
+    std::this_thread::sleep_for(100ms);
+    for (int evicted : {1, 2, 3}) {
+        connect();
+        EXPECT_TRUE(clients[static_cast<std::size_t>(evicted)]->ClosedWithin(2s)) << evicted;
+    }
+    for (int kept : {0, 4, 5, 6}) EXPECT_FALSE(clients[static_cast<std::size_t>(kept)]->ClosedWithin(100ms)) << kept;
+
+    // The one that was active is served to the end as usual.
+    clients[0]->Send("T / HTTP/1.0\r\n\r\n");
+    const auto rest = clients[0]->ReadToEnd();
+    EXPECT_EQ(rest.end, End::Closed);
+    EXPECT_EQ(rest.bytes, "");
 }
 
 TEST(PageServer, WithNoPageBuiltNothingIsWritten) {
