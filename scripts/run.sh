@@ -2,7 +2,8 @@
 # Installs what is missing, builds, and starts Brisa Ringlore against the unit
 # emulator playing its demo script: the emulator's terminal is linked as COM1
 # into the program folder (build/bin), the program's default port, so the
-# demo's calls arrive in the window: named, timed, and kept in calls.log.
+# demo's calls arrive in the window, timed and kept in calls.log. A program
+# folder without a phone book gets the demo's, which names most of the calls.
 #
 # With a real unit instead of the emulator, link the device as COM1 into the
 # program folder (ln -s /dev/ttyUSB0 build/bin/COM1) and run build/bin/BrisaRinglore.
@@ -38,6 +39,12 @@ echo "unit emulator running as COM1 (its frame log: $log)"
 # The first run switches the call-list page on, so the demo shows it too.
 if [ ! -e "$bin/callerid.ini" ]; then
   printf '[HTTP]\r\nEnabled=1\r\n' >"$bin/callerid.ini"
+fi
+# A folder without a phone book gets the demo's, so that the demo's calls
+# arrive named; one number is left out of it on purpose. A phone book of the
+# user's own is never replaced.
+if [ ! -e "$bin/phonebook.log" ]; then
+  cp tools/unitsim/demo-phonebook.log "$bin/phonebook.log"
 fi
 cat <<MSG
 starting Brisa Ringlore:

@@ -12,6 +12,7 @@
 #include "app/windows/ErrorBoundary.h"
 #include "app/windows/QtText.h"
 #include "app/windows/UserDialogs.h"
+#include "platform/automation/Cp1252.h"
 
 namespace {
 
@@ -38,6 +39,26 @@ constexpr std::array<Field, TForm9::kFieldCount> kFields = {{
 constexpr std::size_t kCountyField = 6;
 constexpr int kFieldWidth = 260;
 constexpr int kCountyWidth = 140;
+
+// The characters of `text` that phonebook.log, kept in Windows-1252, cannot
+// hold; saved, each would turn into '?'.
+std::u32string UnstorableCharacters(const QString& text) {
+    return automation::CharactersOutsideCp1252(
+        std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())));
+}
+
+// Names the field and each character in quotes: "Ł", or "Ł" and "ź", or
+// "a", "b" and "c".
+QString UnstorableMessage(const char* label, const std::u32string& characters) {
+    QString list;
+    for (std::size_t i = 0; i < characters.size(); ++i) {
+        if (i > 0) list += i + 1 == characters.size() ? QStringLiteral(" and ") : QStringLiteral(", ");
+        list += QLatin1Char('"') + QString::fromUcs4(&characters[i], 1) + QLatin1Char('"');
+    }
+    const bool one = characters.size() == 1;
+    return QStringLiteral("The %1 field holds %2, which the phone book cannot store. Please replace %3.")
+        .arg(QString::fromLatin1(label).trimmed(), list, one ? QStringLiteral("it") : QStringLiteral("them"));
+}
 
 }  // namespace
 
@@ -67,10 +88,10 @@ TForm9::TForm9(TForm5& book, QWidget* parent) : QDialog(parent), book_(&book) {
 
     auto* addButton = new QPushButton(QStringLiteral("&Add"), this);
     addButton->setObjectName(QStringLiteral("AddButton"));
-    addButton->setAutoDefault(false);
+    addButton->setDefault(true);  // Enter in any field adds
     auto* cancelButton = new QPushButton(QStringLiteral("&Cancel"), this);
     cancelButton->setObjectName(QStringLiteral("CancelButton"));
-    cancelButton->setAutoDefault(false);
+    cancelButton->setAutoDefault(true);  // Enter on a focused Cancel cancels
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(addButton);
@@ -108,6 +129,15 @@ void TForm9::AddClicked() {
     // complete. A field of spaces counts as filled.
     if (edits_[0]->text().isEmpty() || edits_[1]->text().isEmpty()) {
         ui::ShowMessage(this, "Please enter a number & name");
+        return;
+    }
+    // The file is Windows-1252: a character outside it is refused by name
+    // rather than stored as '?'. The first such field gets the focus.
+    for (std::size_t i = 0; i < kFields.size(); ++i) {
+        const std::u32string unstorable = UnstorableCharacters(edits_[i]->text());
+        if (unstorable.empty()) continue;
+        ui::ShowUnicodeMessage(this, UnstorableMessage(kFields[i].label, unstorable), ui::BoxKind::Warning);
+        edits_[i]->setFocus();
         return;
     }
     PhoneBookEntry entry(kPhoneBookColumns);

@@ -1,7 +1,8 @@
 #pragma once
-// The add-entry dialog: ten fields for a new phone-book entry. "&Add" needs
-// a number and a name; the entry then goes into row 1 of the phone book,
-// which is saved at once. Opened by the phone-book window's "&Add Record"
+// The add-entry dialog: ten fields for a new phone-book entry. "&Add" (or
+// Enter) needs a number and a name, and refuses, naming it, any character
+// that phonebook.log (Windows-1252) cannot hold; the entry then goes into
+// row 1 of the phone book, which is saved at once. Opened by the phone-book window's "&Add Record"
 // (all fields empty) and by the main window's "&Add Selected Number" (the
 // number filled in).
 #include <QDialog>

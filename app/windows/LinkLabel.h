@@ -3,7 +3,8 @@
 #include <QString>
 
 // A label that shows `text` as a link to `url` and opens it with the
-// desktop's default handler when clicked; the address is its tool tip.
+// desktop's default handler when clicked, saying so in a box when nothing
+// could open it; the address is its tool tip.
 class LinkLabel : public QLabel {
     Q_OBJECT
 public:

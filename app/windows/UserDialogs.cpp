@@ -17,27 +17,42 @@ bool g_suppressed = false;
 // Boxes carry the program's name as their caption, as its own windows do.
 QString BoxCaption() { return QStringLiteral("Brisa Ringlore"); }
 
+// The box itself, or its line on standard error once dialogs are suppressed.
+void ShowBox(QWidget* parent, const QString& text, BoxKind kind) {
+    if (g_suppressed) {
+        std::fprintf(stderr, "BrisaRinglore: %s\n", text.toLocal8Bit().constData());
+        return;
+    }
+    const QMessageBox::Icon icon = kind == BoxKind::Error     ? QMessageBox::Critical
+                                   : kind == BoxKind::Warning ? QMessageBox::Warning
+                                                              : QMessageBox::Information;
+    QMessageBox box(icon, BoxCaption(), text, QMessageBox::Ok, parent);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+}
+
 }  // namespace
 
 void SetDialogSeam(DialogSeam* seam) { g_seam = seam; }
 
 void SuppressDialogs() { g_suppressed = true; }
 
+void DialogSeam::UnicodeMessage(BoxKind kind, const QString& text) { Message(kind, FromQString(text)); }
+
 void ShowMessage(QWidget* parent, const std::string& text, BoxKind kind) {
     if (g_seam != nullptr) {
         g_seam->Message(kind, text);
         return;
     }
-    if (g_suppressed) {
-        std::fprintf(stderr, "BrisaRinglore: %s\n", MessageText(text).toLocal8Bit().constData());
+    ShowBox(parent, MessageText(text), kind);
+}
+
+void ShowUnicodeMessage(QWidget* parent, const QString& text, BoxKind kind) {
+    if (g_seam != nullptr) {
+        g_seam->UnicodeMessage(kind, text);
         return;
     }
-    const QMessageBox::Icon icon = kind == BoxKind::Error     ? QMessageBox::Critical
-                                   : kind == BoxKind::Warning ? QMessageBox::Warning
-                                                              : QMessageBox::Information;
-    QMessageBox box(icon, BoxCaption(), MessageText(text), QMessageBox::Ok, parent);
-    box.setTextFormat(Qt::PlainText);
-    box.exec();
+    ShowBox(parent, text, kind);
 }
 
 bool AskYesNo(QWidget* parent, const std::string& text) {

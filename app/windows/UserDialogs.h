@@ -17,6 +17,9 @@ public:
     virtual ~DialogSeam() = default;
     // A box with an OK button.
     virtual void Message(BoxKind kind, const std::string& text) = 0;
+    // The same for a text that may hold characters Windows-1252 lacks; by
+    // default it reaches Message with those characters as '?'.
+    virtual void UnicodeMessage(BoxKind kind, const QString& text);
     // A box with Yes and No; true for Yes.
     virtual bool AskYesNo(const std::string& text) = 0;
     // The save-file dialog; an empty result means the user cancelled.
@@ -33,6 +36,10 @@ void SuppressDialogs();
 
 // A modal box with OK showing `text` (Windows-1252; CR breaks the line).
 void ShowMessage(QWidget* parent, const std::string& text, BoxKind kind = BoxKind::Information);
+
+// The same for a text that may hold any character, such as one the user
+// typed that the program's files cannot store.
+void ShowUnicodeMessage(QWidget* parent, const QString& text, BoxKind kind = BoxKind::Information);
 
 // A modal warning box with Yes and No; true for Yes.
 bool AskYesNo(QWidget* parent, const std::string& text);

@@ -54,6 +54,22 @@ inline std::string Utf16ToCp1252(std::u16string_view text) {
     return out;
 }
 
+// The characters of `text` that the code page has no byte for, each once, in
+// the order they first appear, so that a refusal can name them. A surrogate
+// pair is one character; a lone surrogate stands for itself.
+inline std::u32string CharactersOutsideCp1252(std::u16string_view text) {
+    std::u32string outside;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char32_t c = text[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00u);
+            ++i;
+        }
+        if (!CharToCp1252(c) && outside.find(c) == std::u32string::npos) outside += c;
+    }
+    return outside;
+}
+
 // For a terminal: Windows-1252 bytes as UTF-8.
 inline std::string Cp1252ToUtf8(std::string_view bytes) {
     std::string out;

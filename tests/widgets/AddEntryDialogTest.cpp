@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTimer>
+#include <QtTest/QTest>
 #include <filesystem>
 
 #include "tests/widgets/BookFixture.h"
@@ -89,6 +90,53 @@ TEST_F(AddEntryDialogTest, PrepareEmptiesTheFieldsAndTakesTheNumberAsWindows1252
     ClickAdd();
     EXPECT_EQ(window->Table().Cell(PHONE_BOOK_NUMBER, 1), "0\xe9\x80");
     EXPECT_EQ(window->Table().Cell(PHONE_BOOK_NAME, 1), "Ren\xe9");
+}
+
+TEST_F(AddEntryDialogTest, ACharacterTheFileCannotHoldIsRefusedByName) {
+    const struct {
+        int field;
+        const char16_t* text;
+        const char16_t* message;
+    } cases[] = {
+        {2, u"\u0141\u00f3d\u017a",
+         u"The Name field holds \"\u0141\" and \"\u017a\", which the phone book cannot store. Please replace them."},
+        {6, u"Gda\u0144sk", u"The Town field holds \"\u0144\", which the phone book cannot store. Please replace it."},
+        {5, u"\u0100 \u0101 \u0102 \u0100",
+         u"The Address 2 field holds \"\u0100\", \"\u0101\" and \"\u0102\", which the phone book cannot store. "
+         u"Please replace them."},
+        {1, u"0161 \u2460", u"The Phone Number field holds \"\u2460\", which the phone book cannot store. Please replace it."},
+        {9, u"call \U0001F4DE", u"The Note 1 field holds \"\U0001F4DE\", which the phone book cannot store. Please replace it."},
+    };
+    for (const auto& c : cases) {
+        OpenDialog();
+        const std::string before = SavedFile();
+        dialog->Prepare("123");
+        dialog->show();
+        Edit(2).setText(QStringLiteral("Ann"));
+        Edit(c.field).setText(QString::fromUtf16(c.text));
+        Edit(10).setText(QString::fromUtf16(u"\u017b"));  // a later bad field waits its turn
+        dialogs.messages.clear();
+        ClickAdd();
+        const std::string label = std::to_string(c.field);
+        ASSERT_EQ(dialogs.messages.size(), 1u) << label;
+        EXPECT_EQ(dialogs.messages[0].shownText, QString::fromUtf16(c.message)) << label;
+        EXPECT_EQ(window->Table().EntryCount(), 1u) << label;
+        EXPECT_EQ(SavedFile(), before) << label;
+        EXPECT_TRUE(dialog->isVisible()) << label;
+        EXPECT_EQ(Edit(c.field).text(), QString::fromUtf16(c.text)) << label;
+        EXPECT_EQ(dialog->focusWidget(), &Edit(c.field)) << label;
+    }
+}
+
+TEST_F(AddEntryDialogTest, EnterInAFieldAdds) {
+    TForm9& add = OpenDialog();
+    add.Prepare("123");
+    add.show();
+    Edit(2).setText(QStringLiteral("Ann"));
+    QTest::keyClick(&Edit(2), Qt::Key_Return);
+    EXPECT_TRUE(dialogs.messages.empty());
+    EXPECT_FALSE(add.isVisible());
+    EXPECT_EQ(Names(), "Ann,bob");
 }
 
 TEST_F(AddEntryDialogTest, CancelChangesNothing) {

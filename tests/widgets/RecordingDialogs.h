@@ -7,13 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "app/windows/QtText.h"
 #include "app/windows/UserDialogs.h"
 
 class RecordingDialogs : public ui::DialogSeam {
 public:
     struct Shown {
         ui::BoxKind kind;
-        std::string text;
+        std::string text;   // Windows-1252, a character it lacks as '?'
+        QString shownText;  // every character as the box shows it
     };
 
     RecordingDialogs() { ui::SetDialogSeam(this); }
@@ -34,7 +36,12 @@ public:
     };
     std::vector<FileDialog> fileDialogs;
 
-    void Message(ui::BoxKind kind, const std::string& text) override { messages.push_back({kind, text}); }
+    void Message(ui::BoxKind kind, const std::string& text) override {
+        messages.push_back({kind, text, ToQString(text)});
+    }
+    void UnicodeMessage(ui::BoxKind kind, const QString& text) override {
+        messages.push_back({kind, FromQString(text), text});
+    }
     bool AskYesNo(const std::string& text) override {
         questions.push_back(text);
         if (yesNoAnswers.empty()) return false;

@@ -2,14 +2,18 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QDesktopServices>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTextBrowser>
 #include <QTimer>
 #include <QtTest/QTest>
 
 #include "app/windows/AboutBox.h"
 #include "app/windows/CallerPopup.h"
 #include "app/windows/GeneralSetup.h"
+#include "app/windows/LinkLabel.h"
+#include "tests/widgets/RecordingDialogs.h"
 
 namespace {
 
@@ -108,6 +112,45 @@ TEST(CallerPopup, ClosedByTheUserItStopsItsTimerAndALongTextNeverGrowsIt) {
     EXPECT_FALSE(popup.Timer1.isActive());
     EXPECT_EQ(popup.size(), QSize(452, 185));
     EXPECT_LE(popup.Label3->geometry().right(), popup.width());
+}
+
+TEST(LinkLabel, ALinkNothingCouldOpenIsReported) {
+    // The desktop's handlers for test schemes: one that takes the address
+    // (a signal, so no page is loaded) and one that cannot be called, for
+    // which openUrl reports failure as it does when no browser is there.
+    QTextBrowser opens;
+    QList<QUrl> opened;
+    QObject::connect(&opens, &QTextBrowser::anchorClicked, [&](const QUrl& url) { opened << url; });
+    QObject fails;
+    QDesktopServices::setUrlHandler(QStringLiteral("brisa-opens"), &opens, "anchorClicked");
+    QDesktopServices::setUrlHandler(QStringLiteral("brisa-fails"), &fails, "noSuchSlot");
+
+    const struct {
+        const char* url;
+        bool opens;
+    } cases[] = {
+        {"brisa-opens://example.invalid/page", true},
+        {"brisa-fails://example.invalid/page", false},
+        {"http://[", false},  // not an address at all
+    };
+    for (const auto& c : cases) {
+        RecordingDialogs dialogs;
+        opened.clear();
+        LinkLabel label;
+        label.SetLink(QStringLiteral("Home page"), QString::fromLatin1(c.url));
+        emit label.linkActivated(label.Url());
+        if (c.opens) {
+            EXPECT_EQ(opened, QList<QUrl>{QUrl(QString::fromLatin1(c.url))}) << c.url;
+            EXPECT_TRUE(dialogs.messages.empty()) << c.url;
+        } else {
+            ASSERT_EQ(dialogs.messages.size(), 1u) << c.url;
+            EXPECT_EQ(dialogs.messages[0].kind, ui::BoxKind::Warning);
+            EXPECT_EQ(dialogs.messages[0].shownText,
+                      QStringLiteral("No web browser could be opened to show this address:\n") + QString::fromLatin1(c.url));
+        }
+    }
+    QDesktopServices::unsetUrlHandler(QStringLiteral("brisa-opens"));
+    QDesktopServices::unsetUrlHandler(QStringLiteral("brisa-fails"));
 }
 
 TEST(AboutBox, ShowsTheProductAndVersion) {

@@ -62,6 +62,23 @@ TEST(Cp1252, CharactersOutsideTheCodePage) {
     EXPECT_EQ(Utf16ToCp1252(u"\u0080\u0085"), "??");
 }
 
+TEST(Cp1252, NamesEachCharacterOutsideTheCodePageOnce) {
+    const struct {
+        std::u16string_view text;
+        std::u32string_view outside;
+    } cases[] = {
+        {u"Ren\u00e9 \u20ac5 \u017d\u0178", U""},         // all in the code page, high bytes too
+        {u"\u0141\u00f3d\u017a", U"\u0141\u017a"},          // Łódź: ó is in it, Ł and ź are not
+        {u"\u017a\u0141\u017a\u0141", U"\u017a\u0141"},     // each once, first seen first
+        {u"\u0080", U"\u0080"},                             // a control the code page puts elsewhere
+        {u"a\U0001F600b", U"\U0001F600"},                   // a surrogate pair is one character
+        {u"\xD800x", U"\xD800"},                            // a lone surrogate stands for itself
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(CharactersOutsideCp1252(c.text), c.outside) << Cp1252ToUtf8(Utf16ToCp1252(c.text));
+    }
+}
+
 TEST(Cp1252, RefusesMalformedOrForeignUtf8) {
     const char* bad[] = {
         "\xC3",              // truncated
