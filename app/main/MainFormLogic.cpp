@@ -3,7 +3,6 @@
 #include <exception>
 
 #include "app/main/FileIo.h"
-#include "app/main/MissingUnit.h"
 #include "app/main/UserError.h"
 
 namespace {
@@ -47,7 +46,7 @@ void MainFormLogic::ChoosePort(int port) {
 }
 
 void MainFormLogic::UnitGone() {
-    const std::string reason = DescribeMissingUnit(programFolder_, PortName());
+    const std::string reason = host_.DescribeMissingUnit(PortName());
     if (unit_ != Unit::Gone) host_.SetConnectionText(kUnitNotFoundText);
     if (unit_ == Unit::Found || reason != reason_) host_.ShowUnitState(false, reason);
     reason_ = reason;

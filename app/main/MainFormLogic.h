@@ -25,8 +25,11 @@ public:
     virtual void DisconnectControl() = 0;
     // The text of status panel 2.
     virtual void SetConnectionText(const std::string& text) = 0;
+    // Why no unit answers on `portName`: the device the control tried and
+    // the system's reason, or that the unit does not answer.
+    virtual std::string DescribeMissingUnit(const std::string& portName) = 0;
     // Whether a unit answers; without one the lamp shows no line state and
-    // `reason` says why (the device tried and the system's reason).
+    // `reason` says why.
     virtual void ShowUnitState(bool present, const std::string& reason) = 0;
     // Live-grid column widths and the seven header texts.
     virtual void SetGridHeaders() = 0;

@@ -23,10 +23,12 @@
 
 #include "app/calllog/CallLogWindow.h"
 #include "app/main/LiveGridView.h"
+#include "app/main/MissingUnit.h"
 #include "app/main/MonitorWake.h"
 #include "app/main/UserError.h"
 #include "app/phonebook/AddEntryDialog.h"
 #include "app/phonebook/PhoneBookWindow.h"
+#include "app/tavilib/ProgramFolder.h"
 #include "app/tavilib/TTavi.h"
 #include "app/web/RemoteViewWindow.h"
 #include "app/windows/AboutBox.h"
@@ -413,6 +415,11 @@ std::optional<std::int16_t> TForm1::ReconnectControl(const std::string& portName
 void TForm1::DisconnectControl() { (void)Tavi1->Disconnect(); }
 
 void TForm1::SetConnectionText(const std::string& text) { TextPanel->setText(ToQString(text)); }
+
+std::string TForm1::DescribeMissingUnit(const std::string& portName) {
+    // The control finds a "COMn" link in the folder of the running program.
+    return ::DescribeMissingUnit(tavilib::ProgramFolder(), portName);
+}
 
 void TForm1::ShowUnitState(bool present, const std::string& reason) {
     unitPresent_ = present;

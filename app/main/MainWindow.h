@@ -136,6 +136,7 @@ private:
     std::optional<std::int16_t> ReconnectControl(const std::string& portName) override;
     void DisconnectControl() override;
     void SetConnectionText(const std::string& text) override;
+    std::string DescribeMissingUnit(const std::string& portName) override;
     void ShowUnitState(bool present, const std::string& reason) override;
     void SetGridHeaders() override;
     void Maximise() override;

@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "app/main/MissingUnit.h"
 #include "app/main/UserError.h"
 #include "tests/app/Golden.h"
 #include "tests/support/Files.h"
@@ -26,6 +29,7 @@ public:
     std::vector<std::string> messages;
     std::int16_t connectResult = 0;
     bool reconnectDeferred = false;
+    std::string folder;  // where a "COMn" link is looked for
     bool callLogFails = false;
     bool phoneBookFails = false;
     int callLogSaves = 0;
@@ -43,6 +47,9 @@ public:
     }
     void DisconnectControl() override { calls.push_back("disconnect"); }
     void SetConnectionText(const std::string& text) override { calls.push_back("status " + text); }
+    std::string DescribeMissingUnit(const std::string& portName) override {
+        return ::DescribeMissingUnit(folder, portName);
+    }
     void ShowUnitState(bool present, const std::string& reason) override {
         calls.push_back(present ? "unit present" : "no unit: " + reason);
     }
@@ -72,6 +79,7 @@ public:
 TEST(MainFormLogic, FirstStartCreatesTheSettingsFileAndConnectsCom1) {
     TempFolder dir;
     FakeHost host;
+    host.folder = dir.Path();
     TSettings settings;
     MainFormLogic logic(host, dir.Path(), settings);
     logic.FormCreate();
@@ -87,6 +95,7 @@ TEST(MainFormLogic, StartUpRemovesWhatAKilledSettingsSaveLeft) {
     // A process that no longer exists (pid 2^22 + 1 is above any pid_max).
     const std::string stray = dir.Write("callerid.ini.tmp.4194305.0", "[Comport]\r\nPo");
     FakeHost host;
+    host.folder = dir.Path();
     TSettings settings;
     MainFormLogic logic(host, dir.Path(), settings);
     logic.FormCreate();
@@ -111,6 +120,7 @@ TEST(MainFormLogic, PortValuesAndConnectResults) {
         TempFolder dir;
         dir.Write("callerid.ini", std::string("[Comport]\r\n") + c.portLine + "\r\n");
         FakeHost host;
+        host.folder = dir.Path();
         host.connectResult = c.connectResult;
         TSettings settings;
         MainFormLogic logic(host, dir.Path(), settings);
@@ -156,6 +166,7 @@ TEST(MainFormLogic, ChoosingAPort) {
         TempFolder dir;
         dir.Write("callerid.ini", "[Comport]\r\nPort=" + std::to_string(c.before) + "\r\n");
         FakeHost host;
+        host.folder = dir.Path();
         TSettings settings;
     MainFormLogic logic(host, dir.Path(), settings);
         logic.FormCreate();
@@ -171,6 +182,7 @@ TEST(MainFormLogic, ChoosingAPort) {
 TEST(MainFormLogic, AFailedControlShowsTheUnitAsNotFound) {
     TempFolder dir;
     FakeHost host;
+    host.folder = dir.Path();
     TSettings settings;
     MainFormLogic logic(host, dir.Path(), settings);
     std::filesystem::create_directory(dir.File("COM1"));  // a device that is there
@@ -284,6 +296,7 @@ std::vector<std::string> Checks(MainFormLogic& logic, FakeHost& host, int count,
 TEST(MainFormLogic, AUnitThatComesBackIsFoundAgain) {
     TempFolder dir;
     FakeHost host;
+    host.folder = dir.Path();
     TSettings settings;
     MainFormLogic logic(host, dir.Path(), settings);
     // COM1 is a link to an adapter that is unplugged.
@@ -318,6 +331,7 @@ TEST(MainFormLogic, AUnitThatComesBackIsFoundAgain) {
 TEST(MainFormLogic, AUnitThatNeverAnswersIsTriedAgain) {
     TempFolder dir;
     FakeHost host;
+    host.folder = dir.Path();
     TSettings settings;
     MainFormLogic logic(host, dir.Path(), settings);
     host.connectResult = -1;
@@ -330,6 +344,46 @@ TEST(MainFormLogic, AUnitThatNeverAnswersIsTriedAgain) {
               std::vector<std::string>{"status Ringlore NOT found"});
     EXPECT_EQ(Checks(logic, host, kReconnectEveryChecks, ControlReading::Busy),
               std::vector<std::string>{"reconnect COM1"});
+}
+
+}  // namespace
+
+namespace {
+
+// The reason names the device the port stands for and the system's reason.
+TEST(MissingUnit, TheReasonNamesTheDeviceAndWhy) {
+    TempFolder dir;
+    std::filesystem::create_symlink(dir.File("ttyUSB3"), dir.File("COM1"));
+    std::filesystem::create_directory(dir.File("COM2"));
+    const struct {
+        std::string port;
+        std::string reason;
+    } cases[] = {
+        {"COM1", dir.File("COM1") + " -> " + dir.File("ttyUSB3") + ": No such file or directory"},
+        {"COM2", "the unit on " + dir.File("COM2") + " does not answer"},
+        {dir.File("ttyACM0"), dir.File("ttyACM0") + ": No such file or directory"},
+        {"COM0", "\"COM0\" is not a port name"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(DescribeMissingUnit(dir.Path(), c.port), c.reason) << c.port;
+}
+
+// A device the user may not open says so (checked as an ordinary user: root
+// may open anything).
+TEST(MissingUnit, ADeviceWithoutPermissionSaysSo) {
+    TempFolder dir;
+    const std::string device = dir.File("ttyS9");
+    WriteFile(device, "");
+    ::chmod(device.c_str(), 0600);
+    ::chmod(dir.Path().c_str(), 0755);
+    const std::string expected = device + ": Permission denied";
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::geteuid() == 0 && ::setuid(65534) != 0) ::_exit(2);  // nobody
+        ::_exit(DescribeMissingUnit(dir.Path(), device) == expected ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
 }  // namespace

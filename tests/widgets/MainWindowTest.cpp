@@ -43,10 +43,10 @@ struct MainWindowFixture : ::testing::Test {
         for (const char* name : {"libtavi.so", "automation.reg", "offhook.bmp", "onhook.bmp"})
             std::filesystem::copy_file(std::string(BR_PROGRAM_DIR) + "/" + name, folder.File(name));
     }
-    void Start(const std::string& settings = "[Comport]\r\nPort=99\r\n") {
+    void Start(const std::string& settings = "[Comport]\r\nPort=99\r\n", std::uint16_t pagePort = 0) {
         folder.Write("callerid.ini", settings);
         PageServer::Options anyPort;
-        anyPort.port = 0;
+        anyPort.port = pagePort;
         data = std::make_unique<ProgramData>(folder.Path(), WorkArea{1024, 768}, anyPort);
         form1 = std::make_unique<TForm1>(*data);
         CreateProgramWindows(*form1);
@@ -193,7 +193,35 @@ TEST_F(MainWindowFixture, AUnitThatNeverAnswersIsShownAsNotFound) {
         QApplication::processEvents(QEventLoop::AllEvents, 50);
     EXPECT_EQ(form1->TextPanel->text(), QStringLiteral("Ringlore NOT found"));
     EXPECT_GE(waited.elapsed(), 4000);
+    // The lamp shows no line state, and the panel says why.
+    EXPECT_FALSE(form1->UnitPresent());
+    EXPECT_EQ(form1->LedPanel->toolTip(), QStringLiteral("No unit"));
+    EXPECT_EQ(form1->TextPanel->toolTip(), QString::fromStdString("the unit on " + link + " does not answer"));
     std::filesystem::remove(link);
+}
+
+TEST_F(MainWindowFixture, APageServerFailureIsToldOnceNotAtEveryCall) {
+    PageServer::Options anyPort;
+    anyPort.port = 0;
+    PageServer other(anyPort);
+    other.Start();
+    Start("[Comport]\r\nPort=99\r\n[HTTP]\r\nEnabled=1\r\n", other.Port());
+    const std::string busy = "Could not bind socket. Address and port are already in use.";
+    EXPECT_EQ(MessageTexts(), std::vector<std::string>{busy});
+    for (const char* number : {"0123", "0456", "0789"}) {
+        form1->Tavi1PhoneNumberChanged(number);
+        form1->Tavi1EventChanged(5);
+        form1->Tavi1EventChanged(27);
+    }
+    form1->Timer1Timer();  // the first page build, ten seconds after start
+    EXPECT_EQ(MessageTexts(), std::vector<std::string>{busy});
+    EXPECT_EQ(Cell(0, 3), QStringLiteral("0789"));
+    EXPECT_EQ(Cell(2, 3), QStringLiteral("0123"));
+    // The page is built all the same: it is served as soon as the port is free.
+    other.Stop();
+    form1->Tavi1PhoneNumberChanged("0999");
+    ASSERT_TRUE(form1->Windows().remote->Server().IsActive());
+    EXPECT_EQ(MessageTexts(), std::vector<std::string>{busy});
 }
 
 TEST_F(MainWindowFixture, CloseToTaskbarUntilF11) {
