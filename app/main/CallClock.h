@@ -11,10 +11,24 @@ struct CallMoment {
     std::int64_t milliseconds = 0;  // since 1970-01-01 00:00 UTC
 };
 
+// A local date and time to the minute.
+struct CalendarMinute {
+    int year = 0;
+    int month = 0;  // 1 to 12
+    int day = 0;    // 1 to 31
+    int hour = 0;
+    int minute = 0;
+    auto operator<=>(const CalendarMinute&) const = default;
+};
+
 // The source of the current moment: the system clock in the program, a clock
 // that the test moves in tests.
 class CallClock {
 public:
     virtual ~CallClock() = default;
     virtual CallMoment Now() = 0;
+    // The texts of a given local minute, as a row shows them.
+    virtual CallMoment At(const CalendarMinute& minute) = 0;
+    // The current local minute.
+    virtual CalendarMinute NowMinute() = 0;
 };

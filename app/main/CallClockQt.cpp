@@ -59,10 +59,24 @@ QString TimeFormatWithoutZone(const QString& format) {
     return out;
 }
 
-CallMoment CallClockQt::Now() {
-    const QDateTime now = QDateTime::currentDateTime();
+namespace {
+
+CallMoment MomentOf(const QDateTime& now) {
     const QLocale locale = QLocale::system();
     const QString timeFormat = TimeFormatWithoutZone(locale.timeFormat(QLocale::LongFormat));
     return CallMoment{ToCp1252(locale.toString(now.date(), QLocale::ShortFormat)),
                       ToCp1252(locale.toString(now.time(), timeFormat)), now.toMSecsSinceEpoch()};
+}
+
+}  // namespace
+
+CallMoment CallClockQt::Now() { return MomentOf(QDateTime::currentDateTime()); }
+
+CallMoment CallClockQt::At(const CalendarMinute& m) {
+    return MomentOf(QDateTime(QDate(m.year, m.month, m.day), QTime(m.hour % 24, m.minute % 60)));
+}
+
+CalendarMinute CallClockQt::NowMinute() {
+    const QDateTime now = QDateTime::currentDateTime();
+    return {now.date().year(), now.date().month(), now.date().day(), now.time().hour(), now.time().minute()};
 }

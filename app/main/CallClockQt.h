@@ -10,6 +10,8 @@
 class CallClockQt final : public CallClock {
 public:
     CallMoment Now() override;
+    CallMoment At(const CalendarMinute& minute) override;
+    CalendarMinute NowMinute() override;
 };
 
 // `format` (a QDateTime time format) without its time-zone field ("t"), the

@@ -118,6 +118,10 @@ void CallHandler::Tavi1PhoneNumberChanged(const std::string& phoneNumber) {
             callRowOpen_ = true;
             if (number.starts_with('9')) number.erase(0, 1);
             caller = NameIncomingCall(number, phoneBook_);
+            if (caller.name == kUnknownCaller) {
+                if (std::string network = CellText(effects_.NetworkName()); !network.empty())
+                    caller.name = std::move(network);
+            }
             title = caller.name == kUnknownCaller ? number : caller.name;
             effects_.SetApplicationTitle(title);
 
@@ -130,6 +134,7 @@ void CallHandler::Tavi1PhoneNumberChanged(const std::string& phoneNumber) {
 
             failures.Try([this] { effects_.RebuildPage(); });
             effects_.SaveCallLog(failures.Notices());
+            effects_.CallChanged("ring", live_.Rows()[1]);
         },
         // The pop-up shows who is calling even when the save failed; the
         // reports of what failed come after it.
@@ -156,6 +161,7 @@ void CallHandler::Tavi1DialedChar(const std::string& dialedChar) {
         live_.SetCell(LIVE_NUMBER, outgoingLiveRow_, dialedNumber_);
         log_.SetCell(CALL_LOG_NUMBER, outgoingLogRow_, dialedNumber_);
         RunReportingFailures([this](Failures& failures) { effects_.SaveCallLog(failures.Notices()); });
+        effects_.CallChanged("dial", live_.Rows()[outgoingLiveRow_]);
     }
 }
 
@@ -170,6 +176,7 @@ void CallHandler::OffHook(Failures& failures) {
     failures.Try([this] { effects_.ShowHookPicture(true); });
     effects_.SetLedBusy(true);
     offHookMilliseconds_ = clock_.Now().milliseconds;
+    effects_.LineChanged(true);
 }
 
 void CallHandler::OnHook(Failures& failures) {
@@ -182,7 +189,11 @@ void CallHandler::OnHook(Failures& failures) {
     const std::size_t outgoingLive = std::exchange(outgoingLiveRow_, 0);
     const std::size_t outgoingLog = std::exchange(outgoingLogRow_, 0);
 
+    // The row of the call that ended: the one just timed, else the call
+    // being dialled.
+    std::size_t endedRow = outgoingLive;
     if (callRowOpen_) {
+        endedRow = 1;
         // Before any off hook there is no call to time.
         const std::int64_t now = clock_.Now().milliseconds;
         const std::string duration = DurationText(offHookMilliseconds_ ? now - *offHookMilliseconds_ : 0);
@@ -202,6 +213,8 @@ void CallHandler::OnHook(Failures& failures) {
     failures.Try([this] { effects_.RebuildPage(); });
     // Saved here too, so that the duration and the name survive a crash.
     effects_.SaveCallLog(failures.Notices());
+    effects_.LineChanged(false);
+    if (endedRow != 0 && endedRow < live_.RowCount()) effects_.CallChanged("end", live_.Rows()[endedRow]);
 }
 
 void CallHandler::NameOutgoing(std::size_t liveRow, std::size_t logRow) {

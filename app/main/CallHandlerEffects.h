@@ -47,4 +47,16 @@ public:
     // Shows a failure that does not stop the call's record (a picture, the
     // mixer, the page) in a message box; the handler goes on afterwards.
     virtual void ReportError(const std::string& text) = 0;
+
+    // For what tells others about calls (desktop notifications, MQTT). Called
+    // once the call's record is in; must not throw and must not wait.
+    // A call's row changed: "ring" (an incoming call's row is in), "dial"
+    // (the dialled number grew) or "end" (the handset went down; the
+    // duration is in). `row` holds the live grid's seven cells.
+    virtual void CallChanged(const std::string& /*eventType*/, const std::vector<std::string>& /*row*/) {}
+    // The handset went off hook (true) or back on hook.
+    virtual void LineChanged(bool /*offHook*/) {}
+    // The name the network sent with the incoming call being handled, when
+    // the user wants it for callers the phone book does not name; else empty.
+    virtual std::string NetworkName() { return {}; }
 };

@@ -246,3 +246,58 @@ TEST(PhoneBookShapes, ABookWithFewerColumnsNamesBothDirections) {
 
 }  // namespace
 }  // namespace calltest
+
+namespace calltest {
+namespace {
+
+// What others are told about a call comes after its record: a ring with the
+// row as named, each dialled digit, the line, and the end with the duration.
+TEST(CallEvents, RingDialLineAndEndFollowTheRecord) {
+    CallFixture f;
+    f.window.recordCallEvents = true;
+    f.Book({{"Ann", "0123", "Acme"}});
+    f.handler.Tavi1PhoneNumberChanged("0123");
+    Off(f);
+    f.clock.Advance(65);
+    On(f);
+    f.handler.Tavi1DialedChar("5");
+    f.handler.Tavi1DialedChar("6");
+    Off(f);
+    On(f);
+    const Journal expected = {"wake", "title Ann", "page", "save", "call ring 0123|Ann|",
+                              "picture off", "led busy", "line off hook",
+                              "picture on", "led free", "page", "save", "line on hook", "call end 0123|Ann|00:01:05",
+                              "save", "call dial 5||", "save", "call dial 56||",
+                              "picture off", "led busy", "line off hook",
+                              "picture on", "led free", "page", "save", "line on hook", "call end 56||00:00:00"};
+    EXPECT_EQ(f.journal, expected);
+}
+
+// The network's name names a caller the phone book does not know, wherever
+// the name goes; a caller the book knows keeps the book's name.
+TEST(CallEvents, TheNetworksNameForCallersTheBookDoesNotName) {
+    const struct {
+        const char* number;
+        const char* network;
+        const char* name;
+    } cases[] = {
+        {"0999", "J SMITH", "J SMITH"},
+        {"0123", "J SMITH", "Ann"},
+        {"0999", "", "Unknown Caller"},
+    };
+    for (const auto& c : cases) {
+        CallFixture f;
+        f.settings.Popup = true;
+        f.Book({{"Ann", "0123", "Acme"}});
+        f.window.networkName = c.network;
+        f.handler.Tavi1PhoneNumberChanged(c.number);
+        EXPECT_EQ(f.live.Cell(LIVE_NAME, 1), c.name) << c.number << c.network;
+        EXPECT_EQ(f.log.Cell(CALL_LOG_NAME, 1), c.name);
+        EXPECT_EQ(f.journal[1], std::string("title ") + (std::string(c.name) == "Unknown Caller" ? c.number : c.name));
+        EXPECT_EQ(f.journal.back().rfind(std::string("popup "), 0), 0u);
+        EXPECT_NE(f.journal.back().find(std::string("|") + c.name + "|"), std::string::npos) << f.journal.back();
+    }
+}
+
+}  // namespace
+}  // namespace calltest

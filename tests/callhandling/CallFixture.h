@@ -39,6 +39,16 @@ public:
                       static_cast<int>(s / 60 % 60), static_cast<int>(s % 60));
         return {date, time, milliseconds_};
     }
+    CallMoment At(const CalendarMinute& m) override {
+        char date[32];
+        char time[32];
+        std::snprintf(date, sizeof date, "%04d-%02d-%02d", m.year, m.month, m.day);
+        std::snprintf(time, sizeof time, "%02d:%02d:00", m.hour, m.minute);
+        return {date, time, 0};
+    }
+    CalendarMinute NowMinute() override { return nowMinute; }
+
+    CalendarMinute nowMinute{2024, 3, 1, 10, 0};
 
 private:
     std::int64_t milliseconds_ = 0;
@@ -96,6 +106,16 @@ public:
     void EnableAddSelected() override { journal_.push_back("enable add"); }
     void SetSelectedRowText(const std::string& text) override { journal_.push_back("label " + text); }
     void ReportError(const std::string& text) override { journal_.push_back("error " + text); }
+    void CallChanged(const std::string& eventType, const std::vector<std::string>& row) override {
+        if (recordCallEvents) journal_.push_back("call " + eventType + " " + row[3] + "|" + row[4] + "|" + row[6]);
+    }
+    void LineChanged(bool offHook) override {
+        if (recordCallEvents) journal_.push_back(offHook ? "line off hook" : "line on hook");
+    }
+    std::string NetworkName() override { return networkName; }
+
+    bool recordCallEvents = false;
+    std::string networkName;
 
     bool pictureFails = false;
     bool pageFails = false;
