@@ -22,6 +22,7 @@
 #include <utility>
 
 #include "app/calllog/CallLogWindow.h"
+#include "app/main/KeptCalls.h"
 #include "app/main/LiveGridView.h"
 #include "app/main/MissingUnit.h"
 #include "app/main/MonitorWake.h"
@@ -38,7 +39,11 @@
 #include "app/windows/ProgramIcon.h"
 #include "app/windows/QtText.h"
 #include "app/windows/TextTableModel.h"
+#include "app/windows/TrayIcon.h"
 #include "app/windows/UserDialogs.h"
+#include "app/integrations/DesktopNotifier.h"
+#include "app/integrations/IntegrationsWindow.h"
+#include "app/integrations/mqtt/MqttPublisher.h"
 
 namespace {
 
@@ -125,6 +130,20 @@ TForm1::TForm1(ProgramData& programData, QWidget* parent)
     resize(492, 199 + menuBar()->sizeHint().height() + statusBar()->sizeHint().height());
     if (const QScreen* screen = this->screen()) move(screen->availableGeometry().center() - rect().center());
 
+    tray_ = new TrayIcon(*this,
+                         {[this] { CallLog1Click(); }, [this] { Database1Click(); },
+                          [this] {
+                              logic_.PressF11();
+                              close();
+                          }},
+                         this);
+    notifier_ = new DesktopNotifier(this);
+    connect(&mqttStateTimer_, &QTimer::timeout, this, [this] {
+        if (windows_.integrations != nullptr && mqtt_) windows_.integrations->ShowMqttState(mqtt_->StateText());
+    });
+    mqttStateTimer_.setInterval(1000);
+    ApplyIntegrations();
+
     // The call handling exists before the control is connected, so no event
     // of the control ever finds it missing.
     handler_ = std::make_unique<CallHandler>(data_.Settings(), data_.LiveGrid(), data_.CallLog().Table(),
@@ -209,6 +228,8 @@ void TForm1::BuildMenu() {
 
     QMenu* log = menuBar()->addMenu(QStringLiteral("&Log"));
     connect(log->addAction(QStringLiteral("&Call Log")), &QAction::triggered, this, &TForm1::CallLog1Click);
+    connect(log->addAction(QStringLiteral("Calls &Kept by the Unit\u2026")), &QAction::triggered, this,
+            &TForm1::KeptCalls1Click);
 
     QMenu* book = menuBar()->addMenu(QStringLiteral("Phone Book"));
     connect(book->addAction(QStringLiteral("&Database")), &QAction::triggered, this, &TForm1::Database1Click);
@@ -230,6 +251,8 @@ void TForm1::BuildMenu() {
     }
     connect(setup->addAction(QStringLiteral("&HTTP")), &QAction::triggered, this, &TForm1::HTTP1Click);
     connect(setup->addAction(QStringLiteral("&General")), &QAction::triggered, this, &TForm1::General1Click);
+    connect(setup->addAction(QStringLiteral("&Integrations\u2026")), &QAction::triggered, this,
+            &TForm1::Integrations1Click);
 
     QMenu* about = menuBar()->addMenu(QStringLiteral("&About"));
     connect(about->addAction(QStringLiteral("About")), &QAction::triggered, this, &TForm1::About2Click);
@@ -256,6 +279,9 @@ void TForm1::BuildStatusBar() {
     statusBar()->addWidget(LedPanel);
     statusBar()->addWidget(DateTimePanel);
     statusBar()->addWidget(TextPanel, 1);
+    NotePanel = new QLabel(this);
+    NotePanel->setTextFormat(Qt::PlainText);
+    statusBar()->addPermanentWidget(NotePanel);
     ShowLed();
 
     UpdateDateTimePanel();
@@ -275,7 +301,62 @@ void TForm1::CheckControl() {
             reading = ControlReading::Busy;
         }
         logic_.ControlChecked(reading);
+        if (reading == ControlReading::Ready && fetchWhenAnswered_) {
+            fetchWhenAnswered_ = false;
+            FetchKeptCalls();
+        }
     });
+}
+
+void TForm1::KeptCalls1Click() {
+    ui::Guarded(this, [this] { FetchKeptCalls(); });
+}
+
+// Asks the unit for the calls it kept. The control waits for the unit (at
+// most ten seconds, also when it does not answer) and files the records as
+// its loop runs again, so they are collected afterwards, a few times a
+// second, for at most three seconds.
+void TForm1::FetchKeptCalls() {
+    if (fetching_) return;
+    if (!logic_.UnitFound()) {
+        NotePanel->setText(QStringLiteral("No unit to ask for its kept calls"));
+        return;
+    }
+    const std::int16_t result = Tavi1->GetMissedCalls();
+    if (result == 1) {
+        NotePanel->setText(QStringLiteral("The unit keeps no calls"));
+        return;
+    }
+    if (result != 0 && result != 2) {
+        NotePanel->setText(QStringLiteral("The unit did not give its kept calls"));
+        return;
+    }
+    fetching_ = true;
+    CollectKeptCalls(0);
+}
+
+void TForm1::CollectKeptCalls(int attempt) {
+    const int announced = std::max(0, Tavi1->MissedIncoming()) + std::max(0, Tavi1->MissedOutgoing());
+    const int slots = std::min(announced, 10);
+    std::vector<::KeptCall> calls;
+    for (std::int16_t slot = 1; slot <= slots; ++slot) {
+        ::KeptCall call{Tavi1->CallTime(slot), Tavi1->PhoneNumber(slot), Tavi1->CallName(slot)};
+        if (call.time.empty() && call.number.empty()) continue;
+        calls.push_back(std::move(call));
+    }
+    if (static_cast<int>(calls.size()) < slots && attempt < 30) {
+        QTimer::singleShot(100, this, [this, attempt] { ui::Guarded(this, [&] { CollectKeptCalls(attempt + 1); }); });
+        return;
+    }
+    fetching_ = false;
+    const std::size_t added =
+        AddKeptCalls(data_.CallLog().Table(), std::move(calls), data_.PhoneBook().Table(), UseNetworkName(), clock_);
+    const QString note = added == 1 ? QStringLiteral("1 call kept by the unit added to the call log")
+                                    : QStringLiteral("%1 calls kept by the unit added to the call log").arg(added);
+    NotePanel->setText(note);
+    KeptCallsAdded(added);
+    AfterCallEvent();
+    if (added > 0) SaveCallLog();
 }
 
 void TForm1::UpdateDateTimePanel() {
@@ -341,6 +422,46 @@ void TForm1::General1Click() {
     ui::Guarded(this, [this] { windows_.general->exec(); });
 }
 
+void TForm1::Integrations1Click() {
+    ui::Guarded(this, [this] {
+        if (windows_.integrations == nullptr) return;
+        windows_.integrations->ShowMqttState(mqtt_ ? mqtt_->StateText() : std::string("MQTT is switched off"));
+        mqttStateTimer_.start();
+        windows_.integrations->exec();
+        mqttStateTimer_.stop();
+    });
+}
+
+void TForm1::ApplyIntegrations() {
+    const IntegrationSettings& settings = data_.Integrations();
+    notifier_->SetEnabled(settings.NotifyEnabled);
+    if (!settings.MqttEnabled) {
+        mqtt_.reset();
+        return;
+    }
+    MqttSettings mqtt;
+    mqtt.enabled = true;
+    mqtt.host = settings.MqttHost;
+    mqtt.port = settings.MqttPort;
+    mqtt.topicPrefix = settings.MqttTopicPrefix;
+    mqtt.username = settings.MqttUsername;
+    mqtt.password = settings.MqttPassword;
+    mqtt.discovery = settings.MqttDiscovery;
+    if (mqtt_ && mqtt_->Settings() == mqtt) return;
+    mqtt_.reset();  // a clean goodbye to the old broker first
+    mqtt_ = std::make_unique<MqttPublisher>(mqtt);
+    mqtt_->PublishLine(ledBusy_);
+}
+
+bool TForm1::UseNetworkName() const { return data_.Integrations().NetworkName; }
+
+bool TForm1::FetchAtConnect() const { return data_.Integrations().FetchAtStart; }
+
+void TForm1::KeptCallsAdded(std::size_t added) {
+    if (added == 0) return;
+    notifier_->NotifyCall(FromQString(NotePanel->text()), std::string(), std::string());
+}
+
 void TForm1::About2Click() {
     ui::Guarded(this, [this] { windows_.about->exec(); });
 }
@@ -399,7 +520,13 @@ void TForm1::MarkPortItem(int port) {
     for (int n = 1; n <= 4; ++n) ComItems[n - 1]->setChecked(n == port);
 }
 
-std::int16_t TForm1::ConnectControl(const std::string& portName) { return Tavi1->Connect(portName); }
+std::int16_t TForm1::ConnectControl(const std::string& portName) { return ConnectAndFetch(portName); }
+
+std::int16_t TForm1::ConnectAndFetch(const std::string& portName) {
+    const std::int16_t result = Tavi1->Connect(portName);
+    fetchWhenAnswered_ = result == 0 && FetchAtConnect();
+    return result;
+}
 
 std::optional<std::int16_t> TForm1::ReconnectControl(const std::string& portName) {
     // Never while the old control's dispatch is on the stack below us.
@@ -409,7 +536,7 @@ std::optional<std::int16_t> TForm1::ReconnectControl(const std::string& portName
     controlNotifier_ = nullptr;
     Tavi1 = std::move(fresh);  // the old control disconnects as it goes
     ConnectControlEvents();
-    return Tavi1->Connect(portName);
+    return ConnectAndFetch(portName);
 }
 
 void TForm1::DisconnectControl() { (void)Tavi1->Disconnect(); }
@@ -425,6 +552,7 @@ void TForm1::ShowUnitState(bool present, const std::string& reason) {
     unitPresent_ = present;
     TextPanel->setToolTip(ToQString(reason));
     ShowLed();
+    tray_->SetUnitState(present ? QStringLiteral("Unit found") : QStringLiteral("No unit: ") + ToQString(reason));
     if (present) {
         std::fprintf(stderr, "BrisaRinglore: %s\n", kUnitFoundText);
     } else {
@@ -440,7 +568,14 @@ void TForm1::SetGridHeaders() {
 
 void TForm1::Maximise() { setWindowState(windowState() | Qt::WindowMaximized); }
 
-void TForm1::MinimiseToTaskbar() { setWindowState((windowState() & ~Qt::WindowActive) | Qt::WindowMinimized); }
+void TForm1::MinimiseToTaskbar() {
+    // With a tray icon the window goes there; otherwise to the taskbar.
+    if (tray_ != nullptr && tray_->Visible()) {
+        hide();
+        return;
+    }
+    setWindowState((windowState() & ~Qt::WindowActive) | Qt::WindowMinimized);
+}
 
 void TForm1::ShowMessage(const std::string& text) { ui::ShowMessage(this, text); }
 
@@ -464,9 +599,38 @@ void TForm1::SaveCallLog(std::vector<std::string>& notices) {
 
 void TForm1::WakeMonitor() { ::WakeMonitor(); }
 
-void TForm1::SetApplicationTitle(const std::string& text) { setWindowTitle(ToQString(text)); }
+void TForm1::SetApplicationTitle(const std::string& text) {
+    setWindowTitle(ToQString(text));
+    tray_->SetLastCaller(ToQString(text));
+}
 
-void TForm1::ShowHookPicture(bool offHook) { Image2->setPixmap(HookPicture(offHook ? "offhook.bmp" : "onhook.bmp")); }
+void TForm1::ShowHookPicture(bool offHook) {
+    const QPixmap picture = HookPicture(offHook ? "offhook.bmp" : "onhook.bmp");
+    Image2->setPixmap(picture);
+    tray_->SetPicture(picture);
+}
+
+void TForm1::CallChanged(const std::string& eventType, const std::vector<std::string>& row) {
+    try {
+        if (eventType == "ring") notifier_->NotifyCall(row[LIVE_NAME], row[LIVE_NUMBER], row[LIVE_COMPANY]);
+        if (mqtt_) {
+            mqtt_->PublishCall(CallEvent{eventType, row[LIVE_CALL], row[LIVE_NUMBER], row[LIVE_NAME], row[LIVE_COMPANY],
+                                         row[LIVE_DATE], row[LIVE_TIME], row[LIVE_DURATION]});
+        }
+    } catch (const std::exception& e) {
+        // Telling others never stands in the way of the call's record.
+        std::fprintf(stderr, "BrisaRinglore: a call could not be passed on: %s\n", e.what());
+    }
+}
+
+void TForm1::LineChanged(bool offHook) {
+    if (mqtt_) mqtt_->PublishLine(offHook);
+}
+
+std::string TForm1::NetworkName() {
+    if (!data_.Integrations().NetworkName) return {};
+    return Tavi1->CallName(0);
+}
 
 void TForm1::SetLedBusy(bool busy) {
     ledBusy_ = busy;

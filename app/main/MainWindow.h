@@ -30,6 +30,10 @@ class TForm8;
 class TForm9;
 class TGeneral;
 class TForm11;
+class TIntegrations;
+class TrayIcon;
+class DesktopNotifier;
+class MqttPublisher;
 namespace tavilib {
 class TTavi;
 }
@@ -43,11 +47,16 @@ struct ProgramWindows {
     TForm9* addEntry = nullptr;
     TGeneral* general = nullptr;
     TForm11* popup = nullptr;
+    TIntegrations* integrations = nullptr;
 };
 
 class TForm1 : public QMainWindow, private MainFormHost, private CallHandlerEffects, private LiveCallGridObserver {
     Q_OBJECT
 public:
+    TrayIcon* Tray() { return tray_; }
+    // The additions (notifications, MQTT) follow integrations.ini: at start
+    // and after every change in the Integrations window.
+    void ApplyIntegrations();
     // Creates the control through the program folder's registration (throws
     // std::runtime_error naming what is missing), the call handling over
     // `data`'s tables, and runs FormCreate, which connects the control: from
@@ -88,6 +97,7 @@ public:
     QLabel* DateTimePanel = nullptr;
     QLabel* TextPanel = nullptr;
     QAction* Add1 = nullptr;
+    QLabel* NotePanel = nullptr;  // what the program last did on its own (the unit's kept calls)
     QAction* ComItems[4] = {};
     QTimer Timer1;
     bool LedBusy() const { return ledBusy_; }
@@ -106,6 +116,11 @@ public slots:
     void HTTP1Click();
     void General1Click();
     void About2Click();
+    // Setup -> "Integrations...".
+    void Integrations1Click();
+    // Log -> "Calls Kept by the Unit...": the calls the unit kept go into
+    // the call log.
+    void KeptCalls1Click();
     void FormKeyDownF11();
     void Timer1Timer();
 
@@ -129,6 +144,13 @@ private:
     QPixmap HookPicture(const char* fileName) const;
     void AfterCallEvent();
     std::string UpdateTimeText() const;
+    void FetchKeptCalls();
+    std::int16_t ConnectAndFetch(const std::string& portName);
+    // The integrations' settings as they bear on the call handling.
+    bool UseNetworkName() const;
+    bool FetchAtConnect() const;
+    void KeptCallsAdded(std::size_t added);
+    void CollectKeptCalls(int attempt);
 
     // MainFormHost
     void MarkPortItem(int port) override;
@@ -159,6 +181,9 @@ private:
     void EnableAddSelected() override;
     void SetSelectedRowText(const std::string& text) override;
     void ReportError(const std::string& text) override;
+    void CallChanged(const std::string& eventType, const std::vector<std::string>& row) override;
+    void LineChanged(bool offHook) override;
+    std::string NetworkName() override;
 
     // LiveCallGridObserver
     void RowInserted(std::size_t row) override;
@@ -182,9 +207,17 @@ private:
     // its dispatch is on the stack.
     int dispatchDepth_ = 0;
     std::vector<std::string> startupReports_;
+    // Fetch the unit's kept calls once it answers (after every connect, when
+    // the user wants that).
+    bool fetchWhenAnswered_ = false;
+    bool fetching_ = false;
     // A caller whose pop-up came before its window existed.
     struct PendingPopup {
         std::string caption, name, number, company;
     };
     std::optional<PendingPopup> pendingPopup_;
+    TrayIcon* tray_ = nullptr;
+    DesktopNotifier* notifier_ = nullptr;
+    std::unique_ptr<MqttPublisher> mqtt_;
+    QTimer mqttStateTimer_;  // shows the broker's state while the Integrations window is open
 };

@@ -5,7 +5,11 @@
 #include "app/web/CallLogPage.h"
 
 ProgramData::ProgramData(std::string programFolder, WorkArea workArea, PageServer::Options serverOptions)
-    : programFolder_(std::move(programFolder)), workArea_(workArea), page_(std::move(serverOptions)) {}
+    : programFolder_(std::move(programFolder)),
+      workArea_(workArea),
+      page_(std::move(serverOptions)),
+      integrationsFile_(programFolder_ + kIntegrationsFileName),
+      integrations_(integrationsFile_.Read()) {}
 
 void ProgramData::Load() {
     if (!callLog_) callLog_.emplace(programFolder_);

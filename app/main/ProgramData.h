@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/calllog/CallLogStore.h"
+#include "app/integrations/IntegrationSettings.h"
 #include "app/main/LiveCallGrid.h"
 #include "app/main/Settings.h"
 #include "app/phonebook/PhoneBookStore.h"
@@ -32,6 +33,10 @@ public:
     PhoneBookStore& PhoneBook() { return *phoneBook_; }
     LiveCallGrid& LiveGrid() { return liveGrid_; }
     PageService& Page() { return page_; }
+    // integrations.ini: read when the data is made, written by the
+    // Integrations window only.
+    IntegrationsFile& IntegrationsStore() { return integrationsFile_; }
+    IntegrationSettings& Integrations() { return integrations_; }
 
     // Builds the page from the live grid, with the settings' refresh choice,
     // and hands it to the server, which is started again when the settings
@@ -47,4 +52,6 @@ private:
     std::optional<PhoneBookStore> phoneBook_;
     LiveCallGrid liveGrid_;
     PageService page_;
+    IntegrationsFile integrationsFile_;
+    IntegrationSettings integrations_;
 };

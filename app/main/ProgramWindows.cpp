@@ -3,6 +3,7 @@
 #include "app/calllog/CallLogWindow.h"
 #include "app/phonebook/AddEntryDialog.h"
 #include "app/phonebook/PhoneBookWindow.h"
+#include "app/integrations/IntegrationsWindow.h"
 #include "app/web/RemoteViewWindow.h"
 #include "app/windows/AboutBox.h"
 #include "app/windows/CallerPopup.h"
@@ -19,6 +20,11 @@ ProgramWindows CreateProgramWindows(TForm1& form1) {
     windows.addEntry = new TForm9(*windows.phoneBook, &form1);
     windows.general = new TGeneral(data.Settings(), &form1);
     windows.popup = new TForm11(&form1);
+    windows.integrations = new TIntegrations(data.IntegrationsStore(), &form1);
+    windows.integrations->changed = [&form1](const IntegrationSettings& settings) {
+        form1.Data().Integrations() = settings;
+        form1.ApplyIntegrations();
+    };
     form1.AttachWindows(windows);
     for (const auto* message : {&data.CallLog().StartupMessage(), &data.PhoneBook().StartupMessage()})
         if (*message) ui::ShowMessage(&form1, **message);
