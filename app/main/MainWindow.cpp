@@ -360,6 +360,9 @@ void TForm1::CollectKeptCalls(int attempt) {
 }
 
 void TForm1::UpdateDateTimePanel() {
+    // Nobody sees the clock of a hidden or minimised window: no text, no
+    // repaint until it is shown again.
+    if (!isVisible() || isMinimized()) return;
     const QLocale locale = QLocale::system();
     const QDateTime now = QDateTime::currentDateTime();
     DateTimePanel->setText(locale.toString(now, QStringLiteral("dd MMMM yyyy")) + QLatin1Char(' ') +
@@ -500,6 +503,16 @@ void TForm1::AfterCallEvent() {
 }
 
 // ---- close ----------------------------------------------------------------
+
+void TForm1::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    UpdateDateTimePanel();
+}
+
+void TForm1::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange) UpdateDateTimePanel();
+}
 
 void TForm1::closeEvent(QCloseEvent* event) {
     MainFormLogic::CloseOutcome outcome = MainFormLogic::CloseOutcome::StayOpen;

@@ -132,6 +132,9 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // The clock panel is brought up to date as the window comes back.
+    void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void BuildMenu();

@@ -28,7 +28,9 @@ public:
         out_ += "# A day of calls (seed " + std::to_string(plan_.seed) + ", " + std::to_string(plan_.calls) +
                 " calls).\n# Missed calls kept by the unit from before the program started.\n";
         out_ += "store 01632960111 Nora Quill\nstore 07700900555\n";
-        Sleep(plan_.startUpMs);
+        // The start-up pause is the program's own time: never shortened.
+        Line("sleep " + std::to_string(plan_.startUpMs));
+        now_ += plan_.startUpMs;
         bool midnightDone = plan_.midnightAtMs < 0;
         for (int i = 0; i < plan_.calls; ++i) {
             if (!midnightDone && now_ + 9000 >= plan_.midnightAtMs) {
@@ -52,6 +54,7 @@ private:
 
     void Line(const std::string& text) { out_ += text + "\n"; }
     void Sleep(std::int64_t ms) {
+        if (plan_.speed > 1) ms = std::max<std::int64_t>(30, ms / plan_.speed);
         Line("sleep " + std::to_string(ms));
         now_ += ms;
     }

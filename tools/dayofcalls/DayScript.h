@@ -18,6 +18,10 @@ struct DayPlan {
     std::int64_t midnightAtMs = -1;
     // Time the program gets to start and connect before the first call.
     std::int64_t startUpMs = 4000;
+    // Every pause within and between calls is divided by this (a month of
+    // calls played in minutes); pauses never go below 30 ms, so the unit's
+    // frames still come one after the other as on the line.
+    int speed = 1;
 };
 
 std::string GenerateDay(const DayPlan& plan);
