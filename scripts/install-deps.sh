@@ -8,6 +8,8 @@ packages=(
   clang libclang-rt-14-dev llvm
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev libasound2-dev libxext-dev
+  # a private session bus for the desktop-notification tests
+  dbus
   xvfb xauth fonts-dejavu-core chromium curl
   nginx-light wrk
   # libfaketime: the day-of-calls test starts the program's clock just before midnight

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "app/calllog/CallLogWindow.h"
+#include "app/integrations/IntegrationsWindow.h"
 #include "app/main/MainWindow.h"
 #include "app/main/ProgramWindows.h"
 #include "app/phonebook/AddEntryDialog.h"
@@ -87,6 +88,21 @@ int main(int argc, char** argv) {
     windows.popup->Label4->setText(QStringLiteral("01632960333"));
     ok &= Save(windows.popup, output, "caller-popup");
     windows.popup->hide();
+
+    // The Integrations window with MQTT on and a password stored (the file
+    // is the program folder's, a copy made for the pictures).
+    IntegrationsFile integrationsFile(folder + kIntegrationsFileName);
+    IntegrationSettings integrationSettings;
+    integrationSettings.NotifyEnabled = true;
+    integrationSettings.MqttEnabled = true;
+    integrationSettings.MqttHost = "broker.lan";
+    integrationSettings.MqttUsername = "ringlore";
+    integrationSettings.MqttPassword = "example";
+    integrationsFile.WriteAll(integrationSettings);
+    TIntegrations integrations(integrationsFile);
+    integrations.ShowMqttState("Connected to broker.lan:1883");
+    ok &= Save(&integrations, output, "integrations");
+    integrations.hide();
     (void)form1.CloseForShutdown();
     return ok ? 0 : 1;
 }

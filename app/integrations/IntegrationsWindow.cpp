@@ -1,0 +1,201 @@
+#include "app/integrations/IntegrationsWindow.h"
+
+#include <QCheckBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QIntValidator>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+#include <QValidator>
+
+#include "app/windows/ErrorBoundary.h"
+#include "app/windows/QtText.h"
+#include "platform/automation/Cp1252.h"
+
+namespace {
+
+// Refuses a key stroke or a paste that brings a character integrations.ini
+// (Windows-1252, like every file of the program) cannot hold, and names it
+// on the hint line, which is hidden while there is nothing to say.
+class Cp1252Validator : public QValidator {
+public:
+    Cp1252Validator(QLabel* hint, QObject* parent) : QValidator(parent), hint_(hint) {}
+
+    State validate(QString& input, int&) const override {
+        const std::u32string outside = automation::CharactersOutsideCp1252(
+            std::u16string_view(reinterpret_cast<const char16_t*>(input.utf16()), static_cast<std::size_t>(input.size())));
+        if (outside.empty()) {
+            hint_->clear();
+            hint_->hide();
+            return Acceptable;
+        }
+        QString list;
+        for (const char32_t c : outside) {
+            if (!list.isEmpty()) list += QStringLiteral(", ");
+            list += QLatin1Char('"') + QString::fromUcs4(&c, 1) + QLatin1Char('"');
+        }
+        hint_->setText(QStringLiteral("Not taken: the settings file cannot hold %1.").arg(list));
+        hint_->show();
+        return Invalid;
+    }
+
+private:
+    QLabel* hint_;
+};
+
+// A port number, 1 to 65535. A field left with something else (empty, "0",
+// "70000") gets the stored port back when the user leaves it.
+class PortValidator : public QIntValidator {
+public:
+    PortValidator(const std::int32_t& stored, QObject* parent) : QIntValidator(1, 65535, parent), stored_(stored) {}
+    void fixup(QString& input) const override { input = QString::number(stored_); }
+
+private:
+    const std::int32_t& stored_;
+};
+
+}  // namespace
+
+TIntegrations::TIntegrations(IntegrationsFile& file, QWidget* parent) : QDialog(parent), file_(file) {
+    setWindowTitle(QStringLiteral("Integrations"));
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    auto* layout = new QVBoxLayout(this);
+
+    auto* calls = new QGroupBox(QStringLiteral("Incoming calls"), this);
+    auto* callsLayout = new QVBoxLayout(calls);
+    NotifyBox = AddBox("Show a desktop notification at each incoming call", &IntegrationSettings::NotifyEnabled,
+                       IntegrationKey::NotifyEnabled);
+    NetworkNameBox = AddBox("Name a caller the phone book does not know with the name the network sent",
+                            &IntegrationSettings::NetworkName, IntegrationKey::NetworkName);
+    FetchAtStartBox = AddBox("Fetch the calls the unit kept, at every connect", &IntegrationSettings::FetchAtStart,
+                             IntegrationKey::FetchAtStart);
+    callsLayout->addWidget(NotifyBox);
+    callsLayout->addWidget(NetworkNameBox);
+    callsLayout->addWidget(FetchAtStartBox);
+    layout->addWidget(calls);
+
+    auto* mqtt = new QGroupBox(QStringLiteral("MQTT"), this);
+    auto* mqttLayout = new QVBoxLayout(mqtt);
+    MqttBox = AddBox("Publish calls to an MQTT broker", &IntegrationSettings::MqttEnabled, IntegrationKey::MqttEnabled);
+    connect(MqttBox, &QCheckBox::toggled, this, [this] { EnableMqttFields(); });
+    mqttLayout->addWidget(MqttBox);
+
+    TextHint = new QLabel(this);
+    TextHint->setTextFormat(Qt::PlainText);
+
+    HostEdit = AddText(&IntegrationSettings::MqttHost, IntegrationKey::MqttHost);
+    PortEdit = new QLineEdit(this);
+    PortEdit->setValidator(new PortValidator(settings_.MqttPort, PortEdit));
+    PortEdit->setMaximumWidth(80);
+    connect(PortEdit, &QLineEdit::textEdited, this, [this] {
+        // Written only once it is a port number: "0" or an empty field on the
+        // way to one leaves the stored port as it is.
+        if (!PortEdit->hasAcceptableInput()) return;
+        settings_.MqttPort = PortEdit->text().toInt();
+        Changed(IntegrationKey::MqttPort);
+    });
+    TopicPrefixEdit = AddText(&IntegrationSettings::MqttTopicPrefix, IntegrationKey::MqttTopicPrefix);
+    UsernameEdit = AddText(&IntegrationSettings::MqttUsername, IntegrationKey::MqttUsername);
+    PasswordEdit = AddText(&IntegrationSettings::MqttPassword, IntegrationKey::MqttPassword);
+    PasswordEdit->setEchoMode(QLineEdit::Password);
+
+    auto* form = new QFormLayout;
+    form->setContentsMargins(20, 0, 0, 0);
+    form->addRow(QStringLiteral("Host:"), HostEdit);
+    auto* portLine = new QHBoxLayout;
+    portLine->addWidget(PortEdit);
+    auto* portNote = new QLabel(QStringLiteral("1 to 65535"), this);
+    portNote->setEnabled(false);
+    portLine->addWidget(portNote);
+    portLine->addStretch(1);
+    form->addRow(QStringLiteral("Port:"), portLine);
+    form->addRow(QStringLiteral("Topic prefix:"), TopicPrefixEdit);
+    form->addRow(QStringLiteral("Username:"), UsernameEdit);
+    form->addRow(QStringLiteral("Password:"), PasswordEdit);
+    mqttLayout->addLayout(form);
+    DiscoveryBox = AddBox("Send Home Assistant discovery messages", &IntegrationSettings::MqttDiscovery,
+                          IntegrationKey::MqttDiscovery);
+    auto* discoveryLine = new QHBoxLayout;
+    discoveryLine->setContentsMargins(20, 0, 0, 0);
+    discoveryLine->addWidget(DiscoveryBox);
+    mqttLayout->addLayout(discoveryLine);
+    mqttLayout->addWidget(TextHint);
+
+    MqttState = new QLabel(QStringLiteral("Not connected."), this);
+    MqttState->setTextFormat(Qt::PlainText);
+    MqttState->setFrameShape(QFrame::StyledPanel);
+    MqttState->setFrameShadow(QFrame::Sunken);
+    MqttState->setWordWrap(true);
+    mqttLayout->addWidget(MqttState);
+    layout->addWidget(mqtt);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    Load();
+}
+
+QCheckBox* TIntegrations::AddBox(const char* text, bool IntegrationSettings::*field, IntegrationKey key) {
+    auto* box = new QCheckBox(QString::fromLatin1(text), this);
+    // toggled comes from a click or a key, never from Load, which blocks it.
+    connect(box, &QCheckBox::toggled, this, [this, field, key](bool on) {
+        settings_.*field = on;
+        Changed(key);
+    });
+    return box;
+}
+
+QLineEdit* TIntegrations::AddText(std::string IntegrationSettings::*field, IntegrationKey key) {
+    auto* edit = new QLineEdit(this);
+    edit->setMinimumWidth(220);
+    edit->setValidator(new Cp1252Validator(TextHint, edit));
+    connect(edit, &QLineEdit::textEdited, this, [this, field, key](const QString& text) {
+        settings_.*field = FromQString(text);
+        Changed(key);
+    });
+    return edit;
+}
+
+void TIntegrations::Load() {
+    settings_ = file_.Read();
+    const struct {
+        QCheckBox* box;
+        bool on;
+    } boxes[] = {{NotifyBox, settings_.NotifyEnabled}, {NetworkNameBox, settings_.NetworkName},
+                 {FetchAtStartBox, settings_.FetchAtStart}, {MqttBox, settings_.MqttEnabled},
+                 {DiscoveryBox, settings_.MqttDiscovery}};
+    for (const auto& b : boxes) {
+        const QSignalBlocker quiet(b.box);
+        b.box->setChecked(b.on);
+    }
+    // setText does not raise textEdited, so nothing is written back.
+    HostEdit->setText(ToQString(settings_.MqttHost));
+    PortEdit->setText(QString::number(settings_.MqttPort));
+    TopicPrefixEdit->setText(ToQString(settings_.MqttTopicPrefix));
+    UsernameEdit->setText(ToQString(settings_.MqttUsername));
+    PasswordEdit->setText(ToQString(settings_.MqttPassword));
+    TextHint->clear();
+    TextHint->hide();
+    EnableMqttFields();
+}
+
+void TIntegrations::Changed(IntegrationKey key) {
+    ui::Guarded(this, [&] { file_.Write(key, settings_); });
+    if (changed) ui::Guarded(this, [&] { changed(settings_); });
+}
+
+void TIntegrations::EnableMqttFields() {
+    const bool on = MqttBox->isChecked();
+    for (QWidget* field : {static_cast<QWidget*>(HostEdit), static_cast<QWidget*>(PortEdit),
+                           static_cast<QWidget*>(TopicPrefixEdit), static_cast<QWidget*>(UsernameEdit),
+                           static_cast<QWidget*>(PasswordEdit), static_cast<QWidget*>(DiscoveryBox)}) {
+        field->setEnabled(on);
+    }
+}
+
+void TIntegrations::ShowMqttState(const std::string& text) { MqttState->setText(ToQString(text)); }
+
+void TIntegrations::showEvent(QShowEvent* event) {
+    ui::Guarded(this, [this] { Load(); });
+    QDialog::showEvent(event);
+}
