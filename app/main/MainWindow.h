@@ -57,6 +57,9 @@ public:
     // The additions (notifications, MQTT) follow integrations.ini: at start
     // and after every change in the Integrations window.
     void ApplyIntegrations();
+    // The Integrations window changed a setting: applied once the typing
+    // has paused, so a host name typed letter by letter is one reconnect.
+    void IntegrationsChanged() { integrationsTimer_.start(); }
     // Creates the control through the program folder's registration (throws
     // std::runtime_error naming what is missing), the call handling over
     // `data`'s tables, and runs FormCreate, which connects the control: from
@@ -222,5 +225,6 @@ private:
     TrayIcon* tray_ = nullptr;
     DesktopNotifier* notifier_ = nullptr;
     std::unique_ptr<MqttPublisher> mqtt_;
-    QTimer mqttStateTimer_;  // shows the broker's state while the Integrations window is open
+    QTimer mqttStateTimer_;
+    QTimer integrationsTimer_;  // shows the broker's state while the Integrations window is open
 };

@@ -23,7 +23,7 @@ ProgramWindows CreateProgramWindows(TForm1& form1) {
     windows.integrations = new TIntegrations(data.IntegrationsStore(), &form1);
     windows.integrations->changed = [&form1](const IntegrationSettings& settings) {
         form1.Data().Integrations() = settings;
-        form1.ApplyIntegrations();
+        form1.IntegrationsChanged();
     };
     form1.AttachWindows(windows);
     for (const auto* message : {&data.CallLog().StartupMessage(), &data.PhoneBook().StartupMessage()})
