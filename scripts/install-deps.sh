@@ -10,6 +10,8 @@ packages=(
   qt6-base-dev libasound2-dev libxext-dev
   xvfb xauth fonts-dejavu-core chromium curl
   nginx-light wrk
+  # MQTT publishing; its tests run a real broker and client
+  libmosquitto-dev mosquitto mosquitto-clients
   # libfaketime: the day-of-calls test starts the program's clock just before midnight
   faketime
 )
