@@ -12,6 +12,8 @@ packages=(
   dbus
   xvfb xauth fonts-dejavu-core chromium curl
   nginx-light wrk
+  # MQTT publishing; its tests run a real broker and client
+  libmosquitto-dev mosquitto mosquitto-clients
   # libfaketime: the day-of-calls test starts the program's clock just before midnight
   faketime
 )
