@@ -339,15 +339,16 @@ void TForm1::FetchKeptCalls() {
 }
 
 void TForm1::CollectKeptCalls(int attempt) {
-    const int announced = std::max(0, Tavi1->MissedIncoming()) + std::max(0, Tavi1->MissedOutgoing());
-    const int slots = std::min(announced, 10);
+    const int announced = std::max(0, static_cast<int>(Tavi1->MissedIncoming())) +
+                          std::max(0, static_cast<int>(Tavi1->MissedOutgoing()));
+    const int slotCount = std::min(announced, 10);
     std::vector<::KeptCall> calls;
-    for (std::int16_t slot = 1; slot <= slots; ++slot) {
+    for (std::int16_t slot = 1; slot <= slotCount; ++slot) {
         ::KeptCall call{Tavi1->CallTime(slot), Tavi1->PhoneNumber(slot), Tavi1->CallName(slot)};
         if (call.time.empty() && call.number.empty()) continue;
         calls.push_back(std::move(call));
     }
-    if (static_cast<int>(calls.size()) < slots && attempt < 30) {
+    if (static_cast<int>(calls.size()) < slotCount && attempt < 30) {
         QTimer::singleShot(100, this, [this, attempt] { ui::Guarded(this, [&] { CollectKeptCalls(attempt + 1); }); });
         return;
     }
@@ -445,7 +446,7 @@ void TForm1::ApplyIntegrations() {
         mqtt_.reset();
         return;
     }
-    MqttSettings mqtt;
+    mqtt::MqttSettings mqtt;
     mqtt.enabled = true;
     mqtt.host = settings.MqttHost;
     mqtt.port = settings.MqttPort;
@@ -453,9 +454,10 @@ void TForm1::ApplyIntegrations() {
     mqtt.username = settings.MqttUsername;
     mqtt.password = settings.MqttPassword;
     mqtt.discovery = settings.MqttDiscovery;
-    if (mqtt_ && mqtt_->Settings() == mqtt) return;
+    if (mqtt_ && mqttSettings_ == mqtt) return;
     mqtt_.reset();  // a clean goodbye to the old broker first
-    mqtt_ = std::make_unique<MqttPublisher>(mqtt);
+    mqttSettings_ = mqtt;
+    mqtt_ = std::make_unique<mqtt::MqttPublisher>(mqtt);
     mqtt_->PublishLine(ledBusy_);
 }
 
@@ -630,7 +632,7 @@ void TForm1::CallChanged(const std::string& eventType, const std::vector<std::st
     try {
         if (eventType == "ring") notifier_->NotifyCall(row[LIVE_NAME], row[LIVE_NUMBER], row[LIVE_COMPANY]);
         if (mqtt_) {
-            mqtt_->PublishCall(CallEvent{eventType, row[LIVE_CALL], row[LIVE_NUMBER], row[LIVE_NAME], row[LIVE_COMPANY],
+            mqtt_->PublishCall(mqtt::CallEvent{eventType, row[LIVE_CALL], row[LIVE_NUMBER], row[LIVE_NAME], row[LIVE_COMPANY],
                                          row[LIVE_DATE], row[LIVE_TIME], row[LIVE_DURATION]});
         }
     } catch (const std::exception& e) {

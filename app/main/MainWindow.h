@@ -16,6 +16,7 @@
 #include "app/main/LiveCallGrid.h"
 #include "app/main/MainFormLogic.h"
 #include "app/main/ProgramData.h"
+#include "app/integrations/mqtt/MqttPublisher.h"
 
 class QAction;
 class QLabel;
@@ -33,7 +34,7 @@ class TForm11;
 class TIntegrations;
 class TrayIcon;
 class DesktopNotifier;
-class MqttPublisher;
+
 namespace tavilib {
 class TTavi;
 }
@@ -224,7 +225,8 @@ private:
     std::optional<PendingPopup> pendingPopup_;
     TrayIcon* tray_ = nullptr;
     DesktopNotifier* notifier_ = nullptr;
-    std::unique_ptr<MqttPublisher> mqtt_;
+    std::unique_ptr<mqtt::MqttPublisher> mqtt_;
+    mqtt::MqttSettings mqttSettings_;  // what the publisher runs with, to see a change
     QTimer mqttStateTimer_;
     QTimer integrationsTimer_;  // shows the broker's state while the Integrations window is open
 };

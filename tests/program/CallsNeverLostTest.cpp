@@ -76,6 +76,10 @@ struct ProgramWithUnit : ::testing::Test {
 class PortHolder {
 public:
     explicit PortHolder(std::uint16_t port) : fd_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+        // Connections of an earlier test may linger in TIME_WAIT on the port;
+        // a listener of ours still keeps every other listener off it.
+        const int on = 1;
+        ::setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_port = htons(port);

@@ -81,9 +81,9 @@ TEST_F(MainWindowFixture, StartUpShowsTheMenuGridAndConnectionResult) {
     Start();
     EXPECT_EQ(form1->windowTitle(), QStringLiteral("Brisa Ringlore"));
     EXPECT_EQ(MenuTexts(form1->menuBar()),
-              (QStringList{"&File", "  &Exit", "&Log", "  &Call Log", "Phone Book", "  &Database",
+              (QStringList{"&File", "  &Exit", "&Log", "  &Call Log", "  Calls &Kept by the Unit\u2026", "Phone Book", "  &Database",
                            "  &Add Selected Number", "&Setup", "  &ComPort", "    COM&1", "    COM&2", "    COM&3",
-                           "    COM&4", "  &HTTP", "  &General", "&About", "  About"}));
+                           "    COM&4", "  &HTTP", "  &General", "  &Integrations\u2026", "&About", "  About"}));
     EXPECT_FALSE(form1->Add1->isEnabled());
     for (QAction* item : form1->ComItems) EXPECT_FALSE(item->isChecked());  // port 99: no mark
     EXPECT_EQ(form1->TextPanel->text(), QStringLiteral("Ringlore NOT found"));

@@ -43,6 +43,8 @@ struct MqttSettings {
     std::string topicPrefix = "brisa-ringlore";
     std::string username, password;  // no log-in when the user name is empty
     bool discovery = true;
+
+    bool operator==(const MqttSettings&) const = default;
 };
 
 class MqttPublisher {
