@@ -1,0 +1,154 @@
+// The additions as a user meets them: the real program with the unit
+// emulator as COM1, a session bus of the test's own with a notification
+// service that records what it is sent, and a real mosquitto broker with a
+// subscriber. integrations.ini switches everything on; callerid.ini stays as
+// it is.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusError>
+#include <QObject>
+#include <QtTest/QTest>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <thread>
+
+#include "tests/integrations/MqttTestBroker.h"
+#include "tests/program/ProgramFolderCopy.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/Files.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using testsupport::ChildProcess;
+using testsupport::ReadFile;
+using testsupport::WaitForFileText;
+
+std::string busAddress;
+
+// Records the summaries of the notifications it is sent.
+class RecordingNotifications : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
+public:
+    QStringList summaries;
+    QStringList bodies;
+
+public slots:
+    uint Notify(const QString&, uint replacesId, const QString&, const QString& summary, const QString& body,
+                const QStringList&, const QVariantMap&, int) {
+        summaries << summary;
+        bodies << body;
+        return replacesId != 0 ? replacesId : 7;
+    }
+};
+
+bool WaitWithEvents(const std::function<bool()>& condition, std::chrono::milliseconds timeout = 20s) {
+    return QTest::qWaitFor(condition, static_cast<int>(timeout.count()));
+}
+
+TEST(ProgramIntegrations, CallsReachTheDesktopTheBrokerAndTheLogWithTheNetworksNameAndTheKeptCalls) {
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    ::setenv("LC_ALL", "C.UTF-8", 1);
+
+    RecordingNotifications notifications;
+    QDBusConnection bus = QDBusConnection::connectToBus(QString::fromStdString(busAddress), QStringLiteral("service"));
+    // A private connection must be closed before its last reference goes.
+    struct Closer {
+        ~Closer() { QDBusConnection::disconnectFromBus(QStringLiteral("service")); }
+    } closer;
+    ASSERT_TRUE(bus.isConnected()) << bus.lastError().message().toStdString();
+    ASSERT_TRUE(bus.registerObject(QStringLiteral("/org/freedesktop/Notifications"), &notifications,
+                                   QDBusConnection::ExportAllSlots));
+    ASSERT_TRUE(bus.registerService(QStringLiteral("org.freedesktop.Notifications")));
+
+    mqtttest::TestBroker broker;
+    broker.Start();
+    mqtttest::TestSubscriber subscriber(broker.Port(), {"office1/#"});
+    ASSERT_TRUE(subscriber.WaitReady());
+
+    testsupport::ProgramFolderCopy folder;
+    folder.Write("callerid.ini", "[Comport]\r\nPort=1\r\n");
+    const std::string settings = "[Notify]\r\nEnabled=1\r\n[Names]\r\nNetworkName=1\r\n[UnitStore]\r\nFetchAtStart=1\r\n"
+                                 "[MQTT]\r\nEnabled=1\r\nHost=127.0.0.1\r\nPort=" +
+                                 std::to_string(broker.Port()) + "\r\nTopicPrefix=office1\r\nDiscovery=0\r\n";
+    folder.Write("integrations.ini", settings);
+
+    // The unit kept two calls while the program was not running.
+    ChildProcess unit(std::string(BR_PROGRAM_DIR) + "/unitsim", {"--link", folder.File("COM1")},
+                      folder.File("unitsim.txt"));
+    ASSERT_TRUE(unit.ReadLine().has_value()) << unit.Stderr();
+    unit.Write("store 01632960111 Nora Quill\nstore 07700900555\n");
+    for (int i = 0; i < 100 && !std::filesystem::is_symlink(folder.File("COM1")); ++i) std::this_thread::sleep_for(20ms);
+
+    ChildProcess program(folder.Executable(), {}, folder.File("stderr.txt"));
+    const auto diagnosis = [&] {
+        return "program: " + program.Stderr() + "\nunit: " + ReadFile(folder.File("unitsim.txt"));
+    };
+    ASSERT_TRUE(WaitForFileText(folder.File("unitsim.txt"), "ack to clock reply", 20s)) << diagnosis();
+
+    // The kept calls are fetched once the unit answers, named by the network.
+    EXPECT_TRUE(WaitForFileText(folder.File("calls.log"), "\tIN\t01632960111\tNora Quill\t", 20s)) << diagnosis();
+    EXPECT_TRUE(WaitForFileText(folder.File("calls.log"), "\tIN\t07700900555\tUnknown Caller\t", 20s)) << diagnosis();
+
+    unit.Write("ring 07700900999 J SMITH\n");
+    EXPECT_TRUE(WaitForFileText(folder.File("calls.log"), "\tIN\t07700900999\tJ SMITH\tUnknown Company\t", 20s))
+        << diagnosis();
+    EXPECT_TRUE(WaitWithEvents([&] { return notifications.summaries.contains(QStringLiteral("J SMITH")); }))
+        << diagnosis() << notifications.summaries.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(subscriber.WaitFor("office1/status", "online")) << diagnosis();
+    EXPECT_TRUE(WaitWithEvents([&] {
+        for (const auto& m : subscriber.Messages())
+            if (m.topic == "office1/call" && m.payload.find("\"event_type\":\"ring\"") != std::string::npos &&
+                m.payload.find("\"name\":\"J SMITH\"") != std::string::npos)
+                return true;
+        return false;
+    })) << diagnosis();
+    unit.Write("offhook\n");
+    EXPECT_TRUE(subscriber.WaitFor("office1/line", "off_hook")) << diagnosis();
+    unit.Write("onhook\n");
+    EXPECT_TRUE(subscriber.WaitFor("office1/line", "on_hook")) << diagnosis();
+
+    program.Signal(SIGTERM);
+    EXPECT_EQ(program.Wait(20s), 0) << diagnosis();
+    // A clean exit leaves "offline" behind; the settings files are as they were.
+    EXPECT_TRUE(subscriber.WaitFor("office1/status", "offline")) << diagnosis();
+    EXPECT_EQ(ReadFile(folder.File("integrations.ini")), settings);
+    EXPECT_EQ(ReadFile(folder.File("callerid.ini")).find("MQTT"), std::string::npos);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    testsupport::TempFolder dir;
+    const std::string config = dir.Write(
+        "bus.conf",
+        "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+        " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+        "<busconfig>\n  <type>session</type>\n  <listen>unix:dir=" + dir.Path() + "</listen>\n"
+        "  <policy context=\"default\">\n    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
+        "    <allow eavesdrop=\"true\"/>\n    <allow own=\"*\"/>\n  </policy>\n</busconfig>\n");
+    ChildProcess daemon(BR_DBUS_DAEMON, {"--config-file=" + config, "--print-address=1", "--nofork"},
+                        dir.File("dbus-daemon.err"));
+    const auto address = daemon.ReadLine();
+    if (!address) {
+        std::fprintf(stderr, "dbus-daemon did not start: %s\n", daemon.Stderr().c_str());
+        return 1;
+    }
+    busAddress = *address;
+    // The program started by the test finds this bus as its session bus.
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", busAddress.c_str(), 1);
+    int result = 0;
+    {
+        QCoreApplication app(argc, argv);
+        result = RUN_ALL_TESTS();
+    }
+    return result;
+}
+
+#include "ProgramIntegrationsTest.moc"
