@@ -11,6 +11,8 @@ packages=(
   # a private session bus for the desktop-notification tests
   dbus
   xvfb xauth fonts-dejavu-core chromium curl
+  # a system tray in the virtual display, for the pictures of the tray icon
+  trayer
   nginx-light wrk
   # MQTT publishing; its tests run a real broker and client
   libmosquitto-dev mosquitto mosquitto-clients

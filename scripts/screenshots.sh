@@ -33,5 +33,11 @@ sim=$!
 for _ in $(seq 50); do [ -L "$folder/COM1" ] && break; sleep 0.1; done
 
 mkdir -p "$out"
-LC_ALL=C.UTF-8 xvfb-run -a -s "-screen 0 1280x800x24" "$folder/screenshots" "$folder" "$out" 22
+# A tray host in the virtual display, so the tray icon has somewhere to go.
+LC_ALL=C.UTF-8 xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
+  if command -v trayer >/dev/null; then
+    trayer --edge top --align right --widthtype pixel --width 120 --height 32 --SetDockType false &
+    sleep 1
+  fi
+  "$1/screenshots" "$1" "$2" 22' _ "$folder" "$out"
 echo "pictures in $out"

@@ -16,6 +16,10 @@
 
 #include "app/calllog/CallLogWindow.h"
 #include "app/integrations/IntegrationsWindow.h"
+#include "app/windows/TrayIcon.h"
+#include <QMenu>
+#include <QScreen>
+#include <QSystemTrayIcon>
 #include "app/main/MainWindow.h"
 #include "app/main/ProgramWindows.h"
 #include "app/phonebook/AddEntryDialog.h"
@@ -103,6 +107,21 @@ int main(int argc, char** argv) {
     integrations.ShowMqttState("Connected to broker.lan:1883");
     ok &= Save(&integrations, output, "integrations");
     integrations.hide();
+
+    // The tray icon with its menu open, where the desktop has a tray (the
+    // script starts a tray host in the virtual display): the whole screen.
+    if (QSystemTrayIcon::isSystemTrayAvailable() && form1.Tray() != nullptr) {
+        Settle(500);
+        form1.Tray()->Menu()->popup(QPoint(1050, 40));
+        Settle(500);
+        const QString path = output + QStringLiteral("/tray.png");
+        const bool saved = QGuiApplication::primaryScreen()->grabWindow(0).copy(700, 0, 580, 240).save(path);
+        std::printf("%s %s\n", saved ? "saved" : "FAILED", qPrintable(path));
+        ok &= saved;
+        form1.Tray()->Menu()->hide();
+    } else {
+        std::printf("no system tray: no picture of the tray icon\n");
+    }
     (void)form1.CloseForShutdown();
     return ok ? 0 : 1;
 }
