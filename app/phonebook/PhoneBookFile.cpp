@@ -129,18 +129,18 @@ bool PhoneBookTable::LoadText(std::string_view text, PhoneBookLayout* layout, Wo
     if (generalFlag) generalFlag_ = *generalFlag;
     userSettings_ = std::move(userSettings);
     columns_ = columns;
-    PhoneBookEntry titles = std::move(rows_[0]);
-    rows_.assign(std::max<std::size_t>(tableLines.size(), 2), PhoneBookEntry(columns_));
+    // The lines read become the rows as they are, widened to the column
+    // count; only the rows the file does not reach are made anew.
     if (hasTitles) {
-        for (std::size_t r = 0; r < tableLines.size(); ++r) {
-            Fields& line = tableLines[r];
-            line.resize(columns_);
-            rows_[r] = std::move(line);
-        }
+        for (Fields& line : tableLines) line.resize(columns_);
+        rows_ = std::move(tableLines);
     } else {
+        PhoneBookEntry titles = std::move(rows_[0]);
         titles.resize(columns_);
-        rows_[0] = std::move(titles);
+        rows_.clear();
+        rows_.push_back(std::move(titles));
     }
+    if (rows_.size() < 2) rows_.resize(2, PhoneBookEntry(columns_));
 
     if (layout != nullptr) {
         if (!hasLayout) return false;
