@@ -2,7 +2,9 @@
 // 100,000-row calls.log and a 10,000-entry phonebook.log are written, then
 // loaded as the program loads them at start, and saved once as the first
 // call would. Prints the heap in use (mallinfo2) and the resident set after
-// each step, and the heap each part takes.
+// each step, and the heap each part takes; then the resident set once the
+// allocator has given back what it can (malloc_trim), which shows how much
+// of it is memory freed during the load but still held.
 #include <malloc.h>
 #include <unistd.h>
 
@@ -17,7 +19,11 @@
 
 namespace {
 
-double HeapMiB() { return static_cast<double>(mallinfo2().uordblks) / (1024.0 * 1024.0); }
+// Bytes in use from the heap, large blocks mapped on their own included.
+double HeapMiB() {
+    const struct mallinfo2 info = mallinfo2();
+    return static_cast<double>(info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
+}
 
 double ResidentMiB() {
     std::ifstream statm("/proc/self/statm");
@@ -88,6 +94,8 @@ int main() {
     (void)calls.SaveCallLog(callsPath);
     Report("calls.log saved after one call", beforeSave);
     Report("both tables, total", start);
+    malloc_trim(0);
+    Report("after malloc_trim", start);
 
     std::filesystem::remove_all(folder);
     return 0;
