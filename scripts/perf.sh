@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The project's figures in one table: builds the release tree, runs every
 # benchmark and prints each timing next to its peer where one exists (the
-# line's own speed, a plain write and fsync of the same bytes, nginx).
+# line's own speed, a crash-safe save's floor for the same bytes, nginx).
 #
 #   scripts/perf.sh [BUILD_DIR]        (default build, the release tree)
 #
@@ -97,11 +97,11 @@ for name, b in serial.items():
             f"{b['bytes_per_second'] / 480:.0f}x")
 
 stores = bench("bench_app_stores")
-for name, label in (("BM_CallLogSaveAgainstPlainWrite", "calls.log save, 100,000 rows, one call per save"),
-                    ("BM_PhoneBookSaveAgainstPlainWrite", "phonebook.log save, 10,000 entries")):
+for name, label in (("BM_CallLogSaveAgainstFloor", "calls.log save, 100,000 rows, one call per save"),
+                    ("BM_PhoneBookSaveAgainstFloor", "phonebook.log save, 10,000 entries")):
     b = next((v for k, v in stores.items() if k.startswith(name)), None)
     if b:
-        add(label + " (median)", f"{b['save_ms']:.1f} ms", f"write+fsync {b['plain_ms']:.1f} ms", f"{b['ratio']:.2f}x")
+        add(label + " (median)", f"{b['save_ms']:.1f} ms", f"temp+fsync+rename+fsync dir {b['floor_ms']:.1f} ms", f"{b['ratio']:.2f}x")
 for name, label in (("BM_LoadCallLog", "load calls.log, 100,000 rows"),
                     ("BM_LoadPhoneBook", "load phonebook.log, 10,000 entries (with its sort)")):
     b = stores.get(name)

@@ -115,11 +115,11 @@ void CallLogTable::LoadCallLog(const std::string& path) {
 }
 
 std::string CallLogTable::Serialise() const {
-    std::string out;
     std::size_t size = 0;
     for (const CallLogRow& row : rows_) size += CallLogLineSize(row);
-    out.reserve(size);
-    WriteLines(rows_, [&out](std::string_view piece) { out.append(piece); });
+    std::string out(size, '\0');
+    char* p = out.data();
+    for (const CallLogRow& row : rows_) p = CopyCallLogLine(p, row);
     return out;
 }
 

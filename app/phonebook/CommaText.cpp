@@ -1,5 +1,8 @@
 #include "app/phonebook/CommaText.h"
 
+#include <array>
+#include <cstring>
+
 namespace {
 
 bool IsBlank(char c) {
@@ -11,38 +14,70 @@ bool EndsBareField(char c) {
     return static_cast<unsigned char>(c) <= 0x20 || c == ',';
 }
 
-bool NeedsQuotes(const std::string& field) {
+// Bytes that make a field need quotes: a comma, a double quote, 0x01-0x20.
+constexpr std::array<bool, 256> kNeedsQuotes = [] {
+    std::array<bool, 256> table{};
+    for (std::size_t b = 0x01; b <= 0x20; ++b) table[b] = true;
+    table[static_cast<unsigned char>(',')] = true;
+    table[static_cast<unsigned char>('"')] = true;
+    return table;
+}();
+
+bool NeedsQuotes(std::string_view field) {
     for (const char c : field) {
-        const auto b = static_cast<unsigned char>(c);
-        if (c == ',' || c == '"' || (b >= 0x01 && b <= 0x20)) return true;
+        if (kNeedsQuotes[static_cast<unsigned char>(c)]) return true;
     }
     return false;
 }
 
-void AppendField(std::string& out, const std::string& field) {
+}  // namespace
+
+void AppendCommaField(std::string& out, std::string_view field) {
     if (!NeedsQuotes(field)) {
         out.append(field);
         return;
     }
+    // Quoted, each inner double quote doubled: the text between two quotes
+    // is appended in one piece.
     out.push_back('"');
-    for (const char c : field) {
-        if (c == '"') out.push_back('"');
-        out.push_back(c);
+    for (std::size_t quote; (quote = field.find('"')) != std::string_view::npos; field.remove_prefix(quote + 1)) {
+        out.append(field.substr(0, quote + 1));
+        out.push_back('"');
     }
+    out.append(field);
     out.push_back('"');
 }
-
-}  // namespace
 
 void AppendCommaText(std::string& out, const std::vector<std::string>& fields) {
     if (fields.size() == 1 && fields[0].empty()) {
         out.append("\"\"");
         return;
     }
+    // The line is copied into room made once for its longest form (every
+    // field quoted, every byte a doubled quote), then cut to what it took:
+    // a book is written a row at a time, and this runs for every row of it.
+    std::size_t longest = fields.size();
+    for (const std::string& field : fields) longest += 2 * field.size() + 2;
+    const std::size_t at = out.size();
+    out.resize(at + longest);
+    char* const begin = out.data() + at;
+    char* p = begin;
     for (std::size_t i = 0; i < fields.size(); ++i) {
-        if (i > 0) out.push_back(',');
-        AppendField(out, fields[i]);
+        if (i > 0) *p++ = ',';
+        const std::string& field = fields[i];
+        if (!NeedsQuotes(field)) {
+            std::memcpy(p, field.data(), field.size());
+            p += field.size();
+            continue;
+        }
+        *p++ = '"';
+        for (const char c : field) {
+            if (c == '"') *p++ = '"';
+            *p++ = c;
+        }
+        *p++ = '"';
     }
+    out.resize(at + static_cast<std::size_t>(p - begin));
 }
 
 std::string WriteCommaText(const std::vector<std::string>& fields) {

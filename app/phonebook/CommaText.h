@@ -10,6 +10,8 @@
 // its inner double quotes doubled; any other field is written as it is, an
 // empty one as nothing. A line of exactly one empty field is written as "".
 std::string WriteCommaText(const std::vector<std::string>& fields);
+// One field as WriteCommaText writes it, appended to `out`.
+void AppendCommaField(std::string& out, std::string_view field);
 void AppendCommaText(std::string& out, const std::vector<std::string>& fields);
 
 // Reading: blanks (bytes 0x01-0x20) around fields are skipped; a field that

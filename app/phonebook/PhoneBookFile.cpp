@@ -1,5 +1,8 @@
 // Loading and saving phonebook.log.
 #include <algorithm>
+#include <charconv>
+#include <cstring>
+#include <iterator>
 #include <optional>
 #include <system_error>
 #include <utility>
@@ -126,18 +129,18 @@ bool PhoneBookTable::LoadText(std::string_view text, PhoneBookLayout* layout, Wo
     if (generalFlag) generalFlag_ = *generalFlag;
     userSettings_ = std::move(userSettings);
     columns_ = columns;
-    PhoneBookEntry titles = std::move(rows_[0]);
-    rows_.assign(std::max<std::size_t>(tableLines.size(), 2), PhoneBookEntry(columns_));
+    // The lines read become the rows as they are, widened to the column
+    // count; only the rows the file does not reach are made anew.
     if (hasTitles) {
-        for (std::size_t r = 0; r < tableLines.size(); ++r) {
-            Fields& line = tableLines[r];
-            line.resize(columns_);
-            rows_[r] = std::move(line);
-        }
+        for (Fields& line : tableLines) line.resize(columns_);
+        rows_ = std::move(tableLines);
     } else {
+        PhoneBookEntry titles = std::move(rows_[0]);
         titles.resize(columns_);
-        rows_[0] = std::move(titles);
+        rows_.clear();
+        rows_.push_back(std::move(titles));
     }
+    if (rows_.size() < 2) rows_.resize(2, PhoneBookEntry(columns_));
 
     if (layout != nullptr) {
         if (!hasLayout) return false;
@@ -166,37 +169,86 @@ bool PhoneBookTable::LoadPhoneBook(const std::string& path, PhoneBookLayout* lay
 }
 
 std::string PhoneBookTable::Serialise(const PhoneBookLayout& layout) const {
-    std::string out;
-    AppendLine(out, {kGeneralSettings, generalFlag_ ? "1" : "0"});
-
-    Fields fonts(columns_ + 1, kDefaultFontEntry);
-    fonts[0] = kFontColSettings;
-    AppendLine(out, fonts);
-    fonts.assign(rows_.size() + 1, kDefaultFontEntry);
-    fonts[0] = kFontRowSettings;
-    AppendLine(out, fonts);
-
-    Fields user{kUserSettings};
-    user.insert(user.end(), userSettings_.begin(), userSettings_.end());
-    AppendLine(out, user);
-
-    Fields geometry{std::to_string(layout.width), std::to_string(layout.height)};
-    for (std::size_t i = 0; i < columns_; ++i) {
-        geometry.push_back(std::to_string(i < layout.columnWidths.size() ? layout.columnWidths[i] : kDefaultColumnWidth));
+    // One buffer reserved up front: every cell is counted as if quoted, so
+    // that only a text full of double quotes makes it grow again.
+    std::size_t size = 256 + (columns_ + rows_.size() + 2) * (std::strlen(kDefaultFontEntry) + 3) + columns_ * 12;
+    for (const std::string& value : userSettings_) size += value.size() + 3;
+    for (const PhoneBookEntry& row : rows_) {
+        size += 2;
+        for (const std::string& cell : row) size += cell.size() + 3;
     }
-    geometry.push_back(std::to_string(layout.left));
-    geometry.push_back(std::to_string(layout.top));
-    AppendLine(out, geometry);
-
-    for (const PhoneBookEntry& row : rows_) AppendLine(out, row);
+    std::string out;
+    out.reserve(size);
+    WriteText(layout, out, static_cast<std::size_t>(-1), [](std::string&) {});
     return out;
+}
+
+void PhoneBookTable::WriteText(const PhoneBookLayout& layout, std::string& out, std::size_t piece,
+                               const std::function<void(std::string&)>& flush) const {
+    // The settings lines are built from their parts in place; none of their
+    // fields but the font entries (which hold commas) and the user settings
+    // needs quotes.
+
+    out.append(kGeneralSettings).append(generalFlag_ ? ",1\r\n" : ",0\r\n");
+
+    std::string quotedFont;
+    AppendCommaField(quotedFont, kDefaultFontEntry);
+    const auto appendFontLine = [&](const char* keyword, std::size_t count) {
+        out.append(keyword);
+        for (std::size_t i = 0; i < count; ++i) out.append(",").append(quotedFont);
+        out.append("\r\n");
+    };
+    appendFontLine(kFontColSettings, columns_);
+    appendFontLine(kFontRowSettings, rows_.size());
+    if (out.size() >= piece) flush(out);
+
+    out.append(kUserSettings);
+    for (const std::string& value : userSettings_) {
+        out.push_back(',');
+        AppendCommaField(out, value);
+    }
+    out.append("\r\n");
+
+    const auto appendNumber = [&](std::int32_t value) {
+        char digits[16];
+        const auto end = std::to_chars(std::begin(digits), std::end(digits), value).ptr;
+        out.append(digits, static_cast<std::size_t>(end - digits));
+    };
+    appendNumber(layout.width);
+    out.push_back(',');
+    appendNumber(layout.height);
+    for (std::size_t i = 0; i < columns_; ++i) {
+        out.push_back(',');
+        appendNumber(i < layout.columnWidths.size() ? layout.columnWidths[i] : kDefaultColumnWidth);
+    }
+    out.push_back(',');
+    appendNumber(layout.left);
+    out.push_back(',');
+    appendNumber(layout.top);
+    out.append("\r\n");
+
+    for (const PhoneBookEntry& row : rows_) {
+        AppendLine(out, row);
+        if (out.size() >= piece) flush(out);
+    }
+    flush(out);
 }
 
 std::optional<std::string> PhoneBookTable::SavePhoneBook(const std::string& path, const PhoneBookLayout& layout) {
     try {
         const std::string notice = unreadable_.BeforeSave(path);
         if (!notice.empty()) pendingNotice_ = notice;
-        WriteFileAtomically(path, Serialise(layout));
+        // The text goes to the file in pieces of about 64 KiB built in one
+        // reused buffer, so that no copy of the whole file is held.
+        WriteFileAtomically(path, [&](const ByteWriter& write) {
+            constexpr std::size_t kPiece = 64 * 1024;
+            std::string buffer;
+            buffer.reserve(kPiece + 4096);
+            WriteText(layout, buffer, kPiece, [&](std::string& text) {
+                write(text);
+                text.clear();
+            });
+        });
     } catch (const std::system_error&) {
         throw UserError("Can't write to file:\r" + path);
     }

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -126,6 +127,10 @@ public:
 private:
     // LoadFromText, also saying whether the file was refused as too large.
     bool LoadText(std::string_view text, PhoneBookLayout* layout, WorkArea workArea, bool& tooLarge);
+    // The file's text appended to `out`; `flush` is called with `out` each
+    // time it has reached `piece` bytes and once at the end.
+    void WriteText(const PhoneBookLayout& layout, std::string& out, std::size_t piece,
+                   const std::function<void(std::string&)>& flush) const;
 
     std::size_t columns_ = kPhoneBookColumns;
     std::vector<PhoneBookEntry> rows_;

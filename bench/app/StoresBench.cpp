@@ -1,8 +1,10 @@
 // Speed of the call log and the phone book at sizes well beyond normal use:
 // a 100,000-row call log saved and loaded, a 10,000-entry phone book loaded
-// (with its sort) and searched. The save is set against writing the same
-// bytes with one plain write(), with and without an fsync, so that the cost
-// of the crash-safe save shows on its own.
+// (with its sort) and searched. Each save is set against its floor: the same
+// bytes written to a new file, synced, renamed over the old one and the
+// folder synced, so that what the program adds to a crash-safe save shows on
+// its own; a plain write() of the bytes, with and without an fsync, shows
+// the disk's own part.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -33,6 +35,7 @@ public:
         std::filesystem::remove_all(path_, ignored);
     }
     std::string File(const char* name) const { return (path_ / name).string(); }
+    std::string Path() const { return path_.string(); }
 
 private:
     std::filesystem::path path_;
@@ -78,6 +81,14 @@ void BM_CallLogSerialise(benchmark::State& state) {
 }
 BENCHMARK(BM_CallLogSerialise)->Unit(benchmark::kMillisecond);
 
+void BM_PhoneBookSerialise(benchmark::State& state) {
+    const PhoneBookTable table = MakePhoneBook(kEntries);
+    const PhoneBookLayout layout;
+    for (auto _ : state) benchmark::DoNotOptimize(table.Serialise(layout));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * table.Serialise(layout).size()));
+}
+BENCHMARK(BM_PhoneBookSerialise)->Unit(benchmark::kMillisecond);
+
 void BM_SaveCallLog(benchmark::State& state) {
     BenchFolder folder;
     const std::string path = folder.File("calls.log");
@@ -86,11 +97,18 @@ void BM_SaveCallLog(benchmark::State& state) {
 }
 BENCHMARK(BM_SaveCallLog)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void PlainWriteAndSync(const std::string& path, const std::string& bytes) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0 || ::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()) || ::fsync(fd) != 0)
-        throw std::runtime_error("plain write failed");
-    ::close(fd);
+// The floor of a crash-safe save: the same bytes written with one write()
+// to a new file beside the target, fsync, rename over the target, fsync of
+// the folder. No save of those bytes can do less and stay crash-safe.
+void FloorSave(const std::string& folder, const std::string& target, const std::string& bytes) {
+    const std::string temp = target + ".floor";
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 || ::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()) || ::fsync(fd) != 0 ||
+        ::close(fd) != 0 || ::rename(temp.c_str(), target.c_str()) != 0)
+        throw std::runtime_error("floor save failed");
+    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0 || ::fsync(dir) != 0) throw std::runtime_error("folder sync failed");
+    ::close(dir);
 }
 
 double Median(std::vector<double> values) {
@@ -98,15 +116,17 @@ double Median(std::vector<double> values) {
     return values.empty() ? 0 : values[values.size() / 2];
 }
 
-// A save as the program makes it, timed against a plain write() and fsync()
-// of the same bytes right after it, in the same folder: the ratio of the two
-// medians is the cost of the crash-safe save over the disk's own. `save`
-// changes the table as a call would and saves it; it returns the path saved.
+// A save as the program makes it, timed against its floor (FloorSave) for
+// the same bytes right after it, in the same folder: the ratio of the two
+// medians is what the program's save costs over the least a crash-safe save
+// of those bytes costs. `save` changes the table as a call would and saves
+// it; it returns the path saved. The two alternate, so that both see the
+// same disk and the same load from other processes.
 template <typename Save>
-void SaveAgainstPlainWrite(benchmark::State& state, const BenchFolder& folder, Save save) {
+void SaveAgainstFloor(benchmark::State& state, const BenchFolder& folder, Save save) {
     using Clock = std::chrono::steady_clock;
-    std::vector<double> saves, plains;
-    const std::string plainPath = folder.File("plain.bytes");
+    std::vector<double> saves, floors;
+    const std::string floorPath = folder.File("floor.bytes");
     for (auto _ : state) {
         const auto t0 = Clock::now();
         const std::string saved = save();
@@ -114,24 +134,24 @@ void SaveAgainstPlainWrite(benchmark::State& state, const BenchFolder& folder, S
         state.PauseTiming();
         const std::string bytes = ReadFileBytes(saved);
         const auto t2 = Clock::now();
-        PlainWriteAndSync(plainPath, bytes);
+        FloorSave(folder.Path(), floorPath, bytes);
         const auto t3 = Clock::now();
         state.ResumeTiming();
         saves.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
-        plains.push_back(std::chrono::duration<double, std::milli>(t3 - t2).count());
+        floors.push_back(std::chrono::duration<double, std::milli>(t3 - t2).count());
     }
     state.counters["save_ms"] = Median(saves);
-    state.counters["plain_ms"] = Median(plains);
-    state.counters["ratio"] = Median(saves) / Median(plains);
+    state.counters["floor_ms"] = Median(floors);
+    state.counters["ratio"] = Median(saves) / Median(floors);
 }
 
 // One call per save: a row inserted at the top and filled, then the save.
-void BM_CallLogSaveAgainstPlainWrite(benchmark::State& state) {
+void BM_CallLogSaveAgainstFloor(benchmark::State& state) {
     BenchFolder folder;
     const std::string path = folder.File("calls.log");
     CallLogTable table = MakeCallLog(kCalls);
     (void)table.SaveCallLog(path);
-    SaveAgainstPlainWrite(state, folder, [&] {
+    SaveAgainstFloor(state, folder, [&] {
         table.InsertCallRow();
         table.SetCell(CALL_LOG_DATE, 1, "16/12/2026");
         table.SetCell(CALL_LOG_TIME, 1, "08:15:00");
@@ -141,18 +161,18 @@ void BM_CallLogSaveAgainstPlainWrite(benchmark::State& state) {
         return path;
     });
 }
-BENCHMARK(BM_CallLogSaveAgainstPlainWrite)->Unit(benchmark::kMillisecond)->Iterations(40);
+BENCHMARK(BM_CallLogSaveAgainstFloor)->Unit(benchmark::kMillisecond)->Iterations(40);
 
-void BM_PhoneBookSaveAgainstPlainWrite(benchmark::State& state) {
+void BM_PhoneBookSaveAgainstFloor(benchmark::State& state) {
     BenchFolder folder;
     const std::string path = folder.File("phonebook.log");
     PhoneBookTable table = MakePhoneBook(kEntries);
-    SaveAgainstPlainWrite(state, folder, [&] {
+    SaveAgainstFloor(state, folder, [&] {
         (void)table.SavePhoneBook(path, PhoneBookLayout{});
         return path;
     });
 }
-BENCHMARK(BM_PhoneBookSaveAgainstPlainWrite)->Unit(benchmark::kMillisecond)->Iterations(40);
+BENCHMARK(BM_PhoneBookSaveAgainstFloor)->Unit(benchmark::kMillisecond)->Iterations(40);
 
 // One write() of the bytes the save writes, into the truncated file;
 // with arg 1 followed by an fsync.

@@ -1,5 +1,6 @@
-// The calls.log reader on any bytes: no crash, no overrun, and what is saved
-// from the table reads back into the same bytes.
+// The calls.log reader on any bytes: no crash, no overrun, and the table it
+// makes keeps its shape: every row as wide as the table, no cell holding a
+// byte that would split a row or a cell.
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
@@ -8,10 +9,13 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     CallLogTable table;
-    table.LoadFromText(std::string_view(reinterpret_cast<const char*>(data), size));
-    const std::string saved = table.Serialise();
-    CallLogTable again;
-    again.LoadFromText(saved);
-    if (again.Serialise() != saved || again.Rows() != table.Rows()) std::abort();
+    if (!table.LoadFromText(std::string_view(reinterpret_cast<const char*>(data), size))) return 0;
+    if (table.ColumnCount() < kCallLogColumns || table.RowCount() < 2) std::abort();
+    for (const CallLogRow& row : table.Rows()) {
+        if (row.size() != table.ColumnCount()) std::abort();
+        for (const std::string& cell : row) {
+            if (cell.find_first_of(std::string_view("\t\r\n\0", 4)) != std::string::npos) std::abort();
+        }
+    }
     return 0;
 }

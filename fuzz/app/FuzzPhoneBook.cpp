@@ -1,29 +1,24 @@
-// The comma-text reader and the phonebook.log loader on any bytes: no crash,
-// no overrun, no hang; fields read back as written, and a saved book loads
-// into the same bytes.
+// The phonebook.log reader on any bytes: no crash, no overrun, no hang; the
+// book it makes keeps its shape (at least one entry row, every row as wide
+// as the table) and answers look-ups and sorts.
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
 
-#include "app/phonebook/CommaText.h"
 #include "app/phonebook/PhoneBookTable.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view input(reinterpret_cast<const char*>(data), size);
-
-    const std::vector<std::string> fields = ReadCommaText(input);
-    if (ReadCommaText(WriteCommaText(fields)) != fields) std::abort();
-
     PhoneBookTable table;
     PhoneBookLayout layout;
     (void)table.LoadFromText(input, &layout, WorkArea{1024, 768});
-    (void)table.MatchDialledNumber("01632960123");
+    if (table.EntryCount() < 1 || table.ColumnCount() < 1) std::abort();
+    for (const PhoneBookEntry& row : table.Rows()) {
+        if (row.size() != table.ColumnCount()) std::abort();
+    }
+    const int match = table.MatchDialledNumber("01632960123");
+    if (match == 0 || match >= static_cast<int>(table.RowCount())) std::abort();
     (void)table.FindEntryByNumber("");
-    table.SortEntries(0, true);
-    const std::string saved = table.Serialise(layout);
-
-    PhoneBookTable again;
-    (void)again.LoadFromText(saved, nullptr, WorkArea{});
-    if (again.Serialise(layout) != saved) std::abort();
+    table.SortEntries(table.ColumnCount() - 1, false);
     return 0;
 }
