@@ -12,7 +12,7 @@ cd "$(dirname "$0")/.."
 
 calls=${1:-6000}
 speed=${2:-10}
-block=1000
+block=${BLOCK:-1000}
 
 bash scripts/install-deps.sh >/dev/null
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
@@ -40,7 +40,7 @@ build/bin/unitsim --link "$work/COM1" <"$fifo" >/dev/null 2>"$work/unitsim.txt" 
 pids+=($!)
 exec 3>"$fifo"
 for _ in $(seq 100); do [ -L "$work/COM1" ] && break; sleep 0.05; done
-(cd "$work" && ./BrisaRinglore 2>"$work/stderr.txt") &
+"$work/BrisaRinglore" 2>"$work/stderr.txt" &
 program=$!
 pids+=("$program")
 for _ in $(seq 200); do grep -q "ack to clock reply" "$work/unitsim.txt" 2>/dev/null && break; sleep 0.1; done
