@@ -55,6 +55,12 @@ void MainFormLogic::UnitGone() {
 }
 
 void MainFormLogic::TryAgain() {
+    // While the device itself is missing (an adapter unplugged), a look at
+    // the file system is all a try needs.
+    if (!host_.PortDeviceExists(PortName())) {
+        UnitGone();
+        return;
+    }
     const std::optional<std::int16_t> result = host_.ReconnectControl(PortName());
     if (!result) return;  // not just now: the next check tries
     checksInState_ = 0;

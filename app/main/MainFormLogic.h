@@ -28,6 +28,8 @@ public:
     // Why no unit answers on `portName`: the device the control tried and
     // the system's reason, or that the unit does not answer.
     virtual std::string DescribeMissingUnit(const std::string& portName) = 0;
+    // Whether the device `portName` stands for is there at all.
+    virtual bool PortDeviceExists(const std::string& portName) = 0;
     // Whether a unit answers; without one the lamp shows no line state and
     // `reason` says why.
     virtual void ShowUnitState(bool present, const std::string& reason) = 0;

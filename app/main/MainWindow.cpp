@@ -566,6 +566,10 @@ std::string TForm1::DescribeMissingUnit(const std::string& portName) {
     return ::DescribeMissingUnit(tavilib::ProgramFolder(), portName);
 }
 
+bool TForm1::PortDeviceExists(const std::string& portName) {
+    return ::PortDeviceExists(tavilib::ProgramFolder(), portName);
+}
+
 void TForm1::ShowUnitState(bool present, const std::string& reason) {
     unitPresent_ = present;
     TextPanel->setToolTip(ToQString(reason));

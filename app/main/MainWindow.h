@@ -166,6 +166,7 @@ private:
     void DisconnectControl() override;
     void SetConnectionText(const std::string& text) override;
     std::string DescribeMissingUnit(const std::string& portName) override;
+    bool PortDeviceExists(const std::string& portName) override;
     void ShowUnitState(bool present, const std::string& reason) override;
     void SetGridHeaders() override;
     void Maximise() override;

@@ -44,3 +44,9 @@ std::string DescribeMissingUnit(const std::string& programFolder, const std::str
     if (::access(path.c_str(), R_OK | W_OK) != 0) return path + ": " + std::strerror(errno);
     return "the unit on " + path + " does not answer";
 }
+
+bool PortDeviceExists(const std::string& programFolder, const std::string& portName) {
+    const std::string path = DevicePath(programFolder, portName);
+    struct stat info {};
+    return !path.empty() && ::stat(path.c_str(), &info) == 0;
+}

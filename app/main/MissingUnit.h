@@ -8,3 +8,8 @@
 // `programFolder` (with a trailing '/') is used when there is one, otherwise
 // /dev/ttyS(n-1), as the control itself resolves the name.
 std::string DescribeMissingUnit(const std::string& programFolder, const std::string& portName);
+
+// Whether the device that `portName` stands for is there at all (a link to
+// an unplugged adapter is not): trying to connect to a missing device only
+// costs time.
+bool PortDeviceExists(const std::string& programFolder, const std::string& portName);

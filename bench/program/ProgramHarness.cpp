@@ -23,6 +23,7 @@
 //       main() began, and ends at once without saving anything.
 #include <QApplication>
 #include <QEvent>
+#include <QEventLoop>
 #include <QTableView>
 #include <QTimer>
 #include <stdlib.h>
@@ -315,10 +316,59 @@ int RunStartup(std::string folder, int argc, char** argv) {
     std::_Exit(0);
 }
 
+// CPU time of the whole process (every thread) in milliseconds.
+double ProcessCpuMs() {
+    timespec t{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+// The program's windows as main() builds them, then `seconds` of the event
+// loop with the main window shown, and as many with it hidden (in the tray)
+// and minimised: the CPU the process used in each, as a share of one core.
+// With `device` (the terminal of a unit emulator running as a process of its
+// own, so that its work is not counted) the program is connected to it.
+int RunIdle(std::string folder, int seconds, const std::string& device, int argc, char** argv) {
+    if (folder.empty() || folder.back() != '/') folder += '/';
+    std::optional<PortLink> link;
+    if (!device.empty()) {
+        const int port = 100000 + static_cast<int>(::getpid() % 800000);
+        link.emplace(port, device);
+        std::ofstream(folder + "callerid.ini") << "[Comport]\r\nPort=" << port << "\r\n";
+    }
+    QApplication app(argc, argv);
+    ProgramData data(folder, WorkArea{1024, 768}, AnyFreePort());
+    TForm1 form1(data);
+    CreateProgramWindows(form1);
+    form1.show();
+    // The event loop left to itself, as the program runs it (no polling).
+    const auto run = [](int milliseconds) {
+        QEventLoop loop;
+        QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+        loop.exec();
+    };
+    run(3000);  // start-up settles
+    const auto idle = [&](const char* label) {
+        const double before = ProcessCpuMs();
+        run(seconds * 1000);
+        const double used = ProcessCpuMs() - before;
+        std::printf("idle_cpu_percent_%s %.3f\n", label, 100.0 * used / (seconds * 1000.0));
+        std::fflush(stdout);
+    };
+    idle("shown");
+    form1.hide();
+    idle("hidden");
+    form1.show();
+    form1.showMinimized();
+    idle("minimised");
+    std::_Exit(0);
+}
+
 void Usage() {
     std::fprintf(stderr,
                  "usage: program_harness latency [--calls N] [--calls-log FILE] [--phonebook FILE]\n"
-                 "       program_harness startup FOLDER\n");
+                 "       program_harness startup FOLDER\n"
+                 "       program_harness idle FOLDER SECONDS [UNIT_TERMINAL]\n");
 }
 
 }  // namespace
@@ -327,6 +377,8 @@ int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
     try {
         if (args.size() == 2 && args[0] == "startup") return RunStartup(args[1], argc, argv);
+        if ((args.size() == 3 || args.size() == 4) && args[0] == "idle")
+            return RunIdle(args[1], std::stoi(args[2]), args.size() == 4 ? args[3] : std::string(), argc, argv);
         if (!args.empty() && args[0] == "latency") {
             LatencyOptions options;
             for (std::size_t i = 1; i + 1 < args.size(); i += 2) {

@@ -29,6 +29,7 @@ public:
     std::vector<std::string> messages;
     std::int16_t connectResult = 0;
     bool reconnectDeferred = false;
+    bool deviceThere = true;
     std::string folder;  // where a "COMn" link is looked for
     bool callLogFails = false;
     bool phoneBookFails = false;
@@ -49,6 +50,10 @@ public:
     void SetConnectionText(const std::string& text) override { calls.push_back("status " + text); }
     std::string DescribeMissingUnit(const std::string& portName) override {
         return ::DescribeMissingUnit(folder, portName);
+    }
+    bool PortDeviceExists(const std::string& portName) override {
+        calls.push_back("look for " + portName);
+        return deviceThere;
     }
     void ShowUnitState(bool present, const std::string& reason) override {
         calls.push_back(present ? "unit present" : "no unit: " + reason);
@@ -309,16 +314,23 @@ TEST(MainFormLogic, AUnitThatComesBackIsFoundAgain) {
     EXPECT_EQ(Checks(logic, host, 1, ControlReading::Ready), std::vector<std::string>{});
     EXPECT_EQ(Checks(logic, host, 1, ControlReading::Failed),
               (std::vector<std::string>{"status Ringlore NOT found", gone}));
-    host.connectResult = -1;  // the device is still missing
+    // The device is still missing: a look is all a try costs.
+    host.deviceThere = false;
     EXPECT_EQ(Checks(logic, host, kReconnectEveryChecks, ControlReading::Failed),
-              std::vector<std::string>{"reconnect COM1"});
+              std::vector<std::string>{"look for COM1"});
+    // The device is there, but the port does not open yet.
+    host.deviceThere = true;
+    host.connectResult = -1;
+    EXPECT_EQ(Checks(logic, host, kReconnectEveryChecks, ControlReading::Failed),
+              (std::vector<std::string>{"look for COM1", "reconnect COM1"}));
     // Handling events just now: the next check tries.
     host.reconnectDeferred = true;
     EXPECT_EQ(Checks(logic, host, kReconnectEveryChecks, ControlReading::Failed),
-              std::vector<std::string>{"reconnect COM1"});
+              (std::vector<std::string>{"look for COM1", "reconnect COM1"}));
     host.reconnectDeferred = false;
-    host.connectResult = 0;  // the device is back
-    EXPECT_EQ(Checks(logic, host, 1, ControlReading::Failed), std::vector<std::string>{"reconnect COM1"});
+    host.connectResult = 0;  // the unit is back
+    EXPECT_EQ(Checks(logic, host, 1, ControlReading::Failed),
+              (std::vector<std::string>{"look for COM1", "reconnect COM1"}));
     EXPECT_FALSE(logic.UnitFound());
     EXPECT_EQ(Checks(logic, host, 2, ControlReading::Busy), std::vector<std::string>{});
     EXPECT_EQ(Checks(logic, host, 1, ControlReading::Ready),
@@ -339,11 +351,11 @@ TEST(MainFormLogic, AUnitThatNeverAnswersIsTriedAgain) {
     EXPECT_FALSE(logic.UnitFound());
     host.connectResult = 0;
     EXPECT_EQ(Checks(logic, host, kReconnectEveryChecks, ControlReading::Busy),
-              std::vector<std::string>{"reconnect COM1"});
+              (std::vector<std::string>{"look for COM1", "reconnect COM1"}));
     EXPECT_EQ(Checks(logic, host, kAnswerWaitChecks, ControlReading::Busy),
               std::vector<std::string>{"status Ringlore NOT found"});
     EXPECT_EQ(Checks(logic, host, kReconnectEveryChecks, ControlReading::Busy),
-              std::vector<std::string>{"reconnect COM1"});
+              (std::vector<std::string>{"look for COM1", "reconnect COM1"}));
 }
 
 }  // namespace
