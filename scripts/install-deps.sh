@@ -8,8 +8,8 @@ packages=(
   clang libclang-rt-14-dev llvm
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev libasound2-dev libxext-dev
-  # a private session bus for the desktop-notification tests
-  dbus
+  # a private session bus for the desktop-notification tests and benchmarks
+  dbus dbus-x11
   xvfb xauth fonts-dejavu-core chromium curl
   # a system tray in the virtual display, for the pictures of the tray icon
   trayer

@@ -130,6 +130,7 @@ struct LatencyOptions {
     int calls = 300;
     std::string callsLog;
     std::string phoneBook;
+    std::string integrations;  // an integrations.ini to run with (notifications, MQTT)
 };
 
 // A phone book that names the ringing number.
@@ -159,6 +160,7 @@ int RunLatency(const LatencyOptions& options) {
     } else {
         folder.Write("phonebook.log", kSmallPhoneBook);
     }
+    if (!options.integrations.empty()) fs::copy_file(options.integrations, folder.Path() + "integrations.ini");
     UnitOnPty unit;
     // A port number of this process alone, so that harnesses running side
     // by side do not take each other's link.
@@ -366,7 +368,7 @@ int RunIdle(std::string folder, int seconds, const std::string& device, int argc
 
 void Usage() {
     std::fprintf(stderr,
-                 "usage: program_harness latency [--calls N] [--calls-log FILE] [--phonebook FILE]\n"
+                 "usage: program_harness latency [--calls N] [--calls-log FILE] [--phonebook FILE] [--integrations FILE]\n"
                  "       program_harness startup FOLDER\n"
                  "       program_harness idle FOLDER SECONDS [UNIT_TERMINAL]\n");
 }
@@ -388,6 +390,8 @@ int main(int argc, char** argv) {
                     options.callsLog = args[i + 1];
                 } else if (args[i] == "--phonebook") {
                     options.phoneBook = args[i + 1];
+                } else if (args[i] == "--integrations") {
+                    options.integrations = args[i + 1];
                 } else {
                     Usage();
                     return 2;
