@@ -18,6 +18,7 @@
 
 #include "tests/integrations/MqttTestBroker.h"
 #include "tests/program/ProgramFolderCopy.h"
+#include "tests/integrations/PrivateSessionBus.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/Files.h"
 
@@ -125,24 +126,12 @@ TEST(ProgramIntegrations, CallsReachTheDesktopTheBrokerAndTheLogWithTheNetworksN
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
-    testsupport::TempFolder dir;
-    const std::string config = dir.Write(
-        "bus.conf",
-        "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
-        " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-        "<busconfig>\n  <type>session</type>\n  <listen>unix:dir=" + dir.Path() + "</listen>\n"
-        "  <policy context=\"default\">\n    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
-        "    <allow eavesdrop=\"true\"/>\n    <allow own=\"*\"/>\n  </policy>\n</busconfig>\n");
-    ChildProcess daemon(BR_DBUS_DAEMON, {"--config-file=" + config, "--print-address=1", "--nofork"},
-                        dir.File("dbus-daemon.err"));
-    const auto address = daemon.ReadLine();
-    if (!address) {
-        std::fprintf(stderr, "dbus-daemon did not start: %s\n", daemon.Stderr().c_str());
+    const testsupport::PrivateSessionBus bus;
+    if (bus.Address().empty()) {
+        std::fprintf(stderr, "dbus-daemon did not start: %s\n", bus.Error().c_str());
         return 1;
     }
-    busAddress = *address;
-    // The program started by the test finds this bus as its session bus.
-    ::setenv("DBUS_SESSION_BUS_ADDRESS", busAddress.c_str(), 1);
+    busAddress = bus.Address();
     int result = 0;
     {
         QCoreApplication app(argc, argv);
