@@ -94,11 +94,24 @@ private:
     bool held_ = false;
 };
 
+bool SomethingListensOn(std::uint16_t port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const bool listening = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    ::close(fd);
+    return listening;
+}
+
 // The page server cannot bind at start-up: its box waits for a user nobody
 // is (offscreen), and the calls of the run are recorded all the same.
 TEST_F(ProgramWithUnit, CallsRungWhileAStartUpBoxIsOpenAreRecorded) {
+    // Taken by this test, or already by another program: either way the
+    // program's server cannot bind it.
     const PortHolder busy(8079);
-    ASSERT_TRUE(busy.Held()) << "port 8079 is in use by something else";
+    ASSERT_TRUE(busy.Held() || SomethingListensOn(8079));
     folder.Write("callerid.ini", "[Comport]\r\nPort=1\r\n[HTTP]\r\nEnabled=1\r\n");
     StartUnit();
     StartProgram();
