@@ -277,6 +277,9 @@ void TForm1::BuildStatusBar() {
     const QFontMetrics metrics(DateTimePanel->font());
     // A fixed width: the text changes every second, and a label of fixed size
     // repaints itself alone instead of laying out the whole status bar again.
+    // Opaque: its repaint each second paints the label alone, not the
+    // status bar and the window behind it.
+    DateTimePanel->setAutoFillBackground(true);
     DateTimePanel->setFixedWidth(std::max(150, metrics.horizontalAdvance(QStringLiteral("30 September 2026 23:59:59")) + 12));
     TextPanel->setMinimumWidth(std::max(50, metrics.horizontalAdvance(QString::fromLatin1(kUnitNotFoundText)) + 12));
     statusBar()->addWidget(LedPanel);
