@@ -38,6 +38,24 @@ echo "running scripts/bench-web.sh" >&2
 ROUNDS=${ROUNDS:-3} BENCH_SECONDS=${BENCH_SECONDS:-3} bash scripts/bench-web.sh "$build" >"$out/web.txt" 2>&1 \
   || echo "bench-web.sh failed" >&2
 
+# The idle program with a unit connected (an emulator in a process of its
+# own): window shown, hidden, minimised.
+echo "running program_harness idle" >&2
+cmake --build "$build" --target program_harness BrisaRinglore register_tavi unitsim >/dev/null
+idle_folder=$(mktemp -d -t perf-idle.XXXXXX)
+for f in libtavi.so automation.reg offhook.bmp onhook.bmp; do cp "$build/bin/$f" "$idle_folder/"; done
+coproc SIM { sleep 100000 | "$build/bin/unitsim" 2>/dev/null; }
+read -r unit_terminal <&"${SIM[0]}"
+QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8 "$build/bench/program_harness" idle "$idle_folder/" "${IDLE_SECONDS:-20}" \
+  "$unit_terminal" >"$out/idle.txt" 2>/dev/null || echo "program_harness idle failed" >&2
+pkill -P "$SIM_PID" 2>/dev/null || true
+kill "$SIM_PID" 2>/dev/null || true
+rm -rf "$idle_folder"
+
+echo "running scripts/bench-integrations.sh" >&2
+bash scripts/bench-integrations.sh "$build" "${CALLS:-100}" 1 >"$out/integrations.txt" 2>&1 \
+  || echo "bench-integrations.sh failed" >&2
+
 python3 - "$out" <<'PY'
 import json, os, re, sys
 
@@ -116,6 +134,18 @@ if os.path.exists(web):
     if mean and ratio:
         add("page server, new connection per page", f"{mean.group(1)} req/s", f"nginx {mean.group(2)} req/s",
             f"{ratio.group(1)}x")
+
+idle = os.path.join(out, "idle.txt")
+if os.path.exists(idle):
+    for m in re.finditer(r"idle_cpu_percent_(\w+) ([\d.]+)", open(idle).read()):
+        add(f"CPU while idle, unit connected, window {m.group(1)}", f"{m.group(2)} % of one core")
+
+integrations = os.path.join(out, "integrations.txt")
+if os.path.exists(integrations):
+    grid = dict(re.findall(r"^(off|on): row complete in the live grid\s+([\d.]+)", open(integrations).read(), re.M))
+    if "on" in grid and "off" in grid:
+        add("row in the live grid, notifications + MQTT on (median)", f"{grid['on']} ms",
+            f"off {grid['off']} ms", f"{float(grid['on']) / float(grid['off']):.2f}x")
 
 load = open("/proc/loadavg").read().split()[:3]
 print(f"Brisa Ringlore figures; {os.cpu_count()} cores, load average now {' '.join(load)}")
