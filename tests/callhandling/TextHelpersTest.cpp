@@ -28,10 +28,22 @@ TEST(CellText, ControlCharactersBecomeSpaces) {
     for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
     const std::string cleaned = CellText(all);
     ASSERT_EQ(cleaned.size(), 256u);
-    for (int b = 0; b < 256; ++b) {
-        const bool control = b < 0x20 || b == 0x7F || b == 0x81 || b == 0x8D || b == 0x8F || b == 0x90 || b == 0x9D;
-        EXPECT_EQ(cleaned[static_cast<std::size_t>(b)], control ? ' ' : static_cast<char>(b)) << "byte " << b;
-    }
+    // The bytes that become spaces, written out: the C0 controls and DEL,
+    // and the five bytes Windows-1252 leaves undefined; every other byte
+    // (letters, the euro sign, NBSP) stays.
+    std::string expected = std::string(32, ' ') + all.substr(32, 0x7F - 32) + " " + all.substr(0x80);
+    for (const std::size_t undefined : {0x81u, 0x8Du, 0x8Fu, 0x90u, 0x9Du}) expected[undefined] = ' ';
+    EXPECT_EQ(cleaned, expected);
+    const struct {
+        const char* text;
+        const char* cell;
+    } cases[] = {
+        {"Ann\tSmith", "Ann Smith"},
+        {"line\r\nbreak", "line  break"},
+        {"\x80 5", "\x80 5"},
+        {"caf\xe9\x9d", "caf\xe9 "},
+    };
+    for (const auto& c : cases) EXPECT_EQ(CellText(c.text), c.cell) << c.text;
 }
 
 }  // namespace

@@ -44,9 +44,18 @@ TEST(LocalAddressText, FollowsTheHostName) {
     for (const auto& c : cases) EXPECT_EQ(LocalAddressText(c.lookup), c.shown) << c.name;
 }
 
-TEST(LocalAddressText, TheSystemsAddressIsDottedOrEmpty) {
+// With the real lookups: a dotted address whenever this machine's name
+// resolves (nothing to show only when it does not).
+TEST(LocalAddressText, TheSystemsAddressIsADottedAddressWhenTheNameResolves) {
+    const HostLookup system = SystemHostLookup();
+    const std::optional<std::string> name = system.hostName();
+    const bool resolves = name && !name->empty() && !system.resolve(*name).empty();
     const std::string shown = LocalAddressText();
-    EXPECT_TRUE(shown.empty() || ParseDottedIpv4(shown)) << shown;
+    if (resolves) {
+        EXPECT_TRUE(ParseDottedIpv4(shown)) << "\"" << shown << "\" for " << *name;
+    } else {
+        EXPECT_TRUE(shown.empty() || shown == "0.0.0.0") << shown;
+    }
 }
 
 TEST(RefreshInterval, WholeMinutesFrom1To60) {

@@ -193,11 +193,18 @@ TEST(CtrlUnitLifetime, ControlDestroyedWhileTheUnitIsTalking) {
         ASSERT_TRUE(PumpUntil(ctrl, [&] { return ctrl.IsBusy() == 0; }));
         unit.Command("dial 0123456789");
         unit.Command("ring 0123 X");
-        PumpUntil(ctrl, [&] { return !site.events.empty(); });
+        ASSERT_TRUE(PumpUntil(ctrl, [&] { return !site.events.empty(); }));
         // Gone with events still arriving and queued: the link stops first,
         // then the queue frees what it holds.
     }
-    SUCCEED();
+    // Nothing of the first control holds the port or the unit any more: a
+    // second control connects and hears the next call.
+    RecordingSite site;
+    CTaviCtrl again(&site);
+    ASSERT_EQ(again.Connect(unit.Path().c_str()), 0);
+    unit.Command("ring 0456 Y");
+    EXPECT_TRUE(PumpUntil(again, [&] { return Contains(site.events, "PhoneNumberChanged 0456"); }))
+        << ::testing::PrintToString(site.events);
 }
 
 }  // namespace
