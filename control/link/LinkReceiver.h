@@ -39,7 +39,6 @@ public:
     LinkState State() const { return state_; }
     std::uint8_t FrameKind() const { return frameKind_; }
     std::size_t ReceiveCount() const { return receiveCount_; }
-    bool ChecksumError() const { return checksumError_; }
 
 private:
     void BeginFrame(std::uint8_t lead);

@@ -16,6 +16,9 @@ struct SerialPort::State {
 
 namespace {
 
+// Every PortHandler carries the tag, so in this program the check only turns
+// away a missing owner; it stays because a port bound to anything else must
+// stay unbound (no locks, no threads), which the serial tests rely on.
 bool OwnerMayBind(const PortHandler* owner) {
     if (owner == nullptr) {
         return false;

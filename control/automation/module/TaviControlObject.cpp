@@ -219,6 +219,8 @@ void TaviControlObject::FireEventChanged(std::int16_t eventCode) { FireShort(dis
 // control names (CurrentIconId) whenever it draws.
 void TaviControlObject::InvalidateControl() {}
 
-void TaviControlObject::SetModifiedFlag() { modified_ = true; }
+// The control reports each change of its state; no host of this program
+// saves a control's state, so there is nothing to mark.
+void TaviControlObject::SetModifiedFlag() {}
 
 }  // namespace tavi

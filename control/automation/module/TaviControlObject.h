@@ -53,7 +53,6 @@ public:
     void InvalidateControl() override;
     void SetModifiedFlag() override;
 
-    bool IsModified() const { return modified_; }
 
 private:
     ~TaviControlObject() override;
@@ -67,7 +66,6 @@ private:
     const TypeLibraryInfo& typeLib_;
     EventConnections connections_;
     std::unique_ptr<CTaviCtrl> ctrl_;
-    bool modified_ = false;
 };
 
 // For the class factory: a new control object with one reference, or null.

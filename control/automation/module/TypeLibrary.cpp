@@ -70,11 +70,4 @@ const MemberInfo* FindMemberByName(const TypeLibraryInfo& lib, std::string_view 
     return nullptr;
 }
 
-const EventInfo* FindEventByName(const TypeLibraryInfo& lib, std::string_view name) {
-    for (const auto& e : lib.eventMembers) {
-        if (name == e.name) return &e;
-    }
-    return nullptr;
-}
-
 }  // namespace tavi

@@ -61,6 +61,5 @@ const TypeLibraryInfo* FindTypeLibraryResource(int resourceId);
 
 const MemberInfo* FindMember(const TypeLibraryInfo& lib, automation::DISPID id);
 const MemberInfo* FindMemberByName(const TypeLibraryInfo& lib, std::string_view name);
-const EventInfo* FindEventByName(const TypeLibraryInfo& lib, std::string_view name);
 
 }  // namespace tavi
