@@ -13,10 +13,11 @@
 #include "app/main/LiveCallGrid.h"
 #include "app/main/Settings.h"
 #include "app/phonebook/PhoneBookTable.h"
+#include "platform/automation/HookEvents.h"
 
 // Device event codes the main window acts on.
-inline constexpr std::int16_t kEventOffHook = 5;
-inline constexpr std::int16_t kEventOnHook = 27;
+inline constexpr std::int16_t kEventOffHook = HOOK_EVENT_OFF_HOOK;
+inline constexpr std::int16_t kEventOnHook = HOOK_EVENT_ON_HOOK;
 
 // The main window's handling of the caller-ID control's events and of the
 // live grid's selection, as logic over the tables: every call becomes a row

@@ -281,12 +281,12 @@ void CTaviCtrl::HandleNotification(std::int32_t code, const void* data, std::uin
     lastEventCode_ = static_cast<std::int16_t>(code);
 
     switch (code) {
-    case 6:
+    case DEVICE_EVENT_STATUS_CLEAR:
         Feed(OperationInput::EventBegin);
         status_ = 0;
         Feed(OperationInput::EventEnd);
         break;
-    case 7:
+    case DEVICE_EVENT_STATUS_SET:
         Feed(OperationInput::EventBegin);
         status_ = 1;
         Feed(OperationInput::EventEnd);
@@ -329,7 +329,7 @@ void CTaviCtrl::StoreCallRecord(const void* data, std::uint32_t length) {
 
     std::size_t slot = 0;
     const std::int32_t kind = record.Kind();
-    if (kind == RECORD_KIND_STORED || kind == 3) {
+    if (kind == RECORD_KIND_STORED || kind == RECORD_KIND_STORED_OTHER) {
         // Counted even beyond the last slot; held at the type's maximum
         // rather than wrapping round to negative slot numbers.
         if (storedRecordCount_ < std::numeric_limits<std::int16_t>::max()) ++storedRecordCount_;

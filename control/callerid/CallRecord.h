@@ -15,6 +15,9 @@ inline constexpr std::size_t CALL_RECORD_KIND = 212;         // signed 32-bit li
 
 inline constexpr std::int32_t RECORD_KIND_STORED = 1;  // read back from the unit's store
 inline constexpr std::int32_t RECORD_KIND_LIVE = 2;    // a call ringing now
+// Counted into the store like kind 1 by the control; no link of this
+// program produces it.
+inline constexpr std::int32_t RECORD_KIND_STORED_OTHER = 3;
 
 struct CallRecord {
     std::uint8_t bytes[CALL_RECORD_SIZE];
