@@ -62,7 +62,9 @@ void CallLogTable::SetCell(std::size_t column, std::size_t row, std::string text
 
 void CallLogTable::InsertCallRow() {
     savedTail_.TakeRow(rows_[1]);
+    if (beforeInsert_) beforeInsert_(1);
     rows_.insert(rows_.begin() + 1, CallLogRow(columns_));
+    if (afterInsert_) afterInsert_();
 }
 
 void CallLogTable::ApplyTitles() {

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -42,8 +43,16 @@ public:
     const std::string& Cell(std::size_t column, std::size_t row) const;
     void SetCell(std::size_t column, std::size_t row, std::string text);
 
-    // Inserts an empty row at row 1; the rows from row 1 on move down.
+    // Inserts an empty row at row 1; the rows from row 1 on move down. A
+    // window showing the table is told before and after (see SetRowInsertHooks).
     void InsertCallRow();
+
+    // Called around every InsertCallRow with the row (1): before the row
+    // goes in and once it is in. Empty functions remove them.
+    void SetRowInsertHooks(std::function<void(std::size_t)> before, std::function<void()> after) {
+        beforeInsert_ = std::move(before);
+        afterInsert_ = std::move(after);
+    }
 
     // Writes the program's titles into columns 0 to 7 of row 0.
     void ApplyTitles();
@@ -80,6 +89,8 @@ private:
     UnreadableFileGuard unreadable_;
     std::string pendingNotice_;
     CallLogTail savedTail_;  // the lines below row 1, kept between saves
+    std::function<void(std::size_t)> beforeInsert_;
+    std::function<void()> afterInsert_;
 };
 
 // The call-log window's start-up: removes what a killed save left beside

@@ -67,9 +67,17 @@ TForm4::TForm4(CallLogStore& store, QWidget* parent) : QDialog(parent), store_(s
     resize(kDesignedWidth, kDesignedHeight);
 
     connect(exportButton, &QPushButton::clicked, this, [this] { ui::Guarded(this, [this] { ExportClicked(); }); });
+
+    // Rows go in through the model, so the grid is told before and after.
+    Table().SetRowInsertHooks([this](std::size_t row) { model_->BeginTableRowInsert(row); },
+                              [this] {
+                                  model_->EndTableRowInsert();
+                                  ++shownRows_;
+                              });
 }
 
 TForm4::~TForm4() {
+    Table().SetRowInsertHooks({}, {});
     // The grid reads the table through the model; both go before the table
     // does, so that nothing reads it while the window is taken down.
     delete grid_;
@@ -80,10 +88,9 @@ void TForm4::CallLogChanged() {
     // Rows only ever come in at row 1, so the new ones are the top ones;
     // told so, the grid keeps its selection on the row it was on.
     const std::size_t rows = Table().RowCount();
-    if (rows < shownRows_ || Table().ColumnCount() != static_cast<std::size_t>(model_->columnCount())) {
+    if (rows != shownRows_ || Table().ColumnCount() != static_cast<std::size_t>(model_->columnCount())) {
         model_->Refresh();
     } else {
-        for (; shownRows_ < rows; ++shownRows_) model_->TableRowInserted(1);
         if (model_->rowCount() > 0) {
             emit model_->dataChanged(model_->index(0, 0),
                                      model_->index(model_->rowCount() - 1, model_->columnCount() - 1));

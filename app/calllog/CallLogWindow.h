@@ -22,8 +22,9 @@ public:
     CallLogTable& Table() { return store_.Table(); }
     const CallLogTable& Table() const { return store_.Table(); }
 
-    // The table changed (rows inserted at row 1, cells written): the grid
-    // shows it, its selection staying on the call it was on.
+    // Cells of the table were written (rows come in through the model as
+    // they are inserted): the grid shows them, its selection staying on the
+    // call it was on.
     void CallLogChanged();
 
     // Saves calls.log in the program folder. Throws UserError "Cannot

@@ -20,6 +20,7 @@ void LiveCallGrid::SetCell(std::size_t column, std::size_t row, std::string text
 }
 
 void LiveCallGrid::InsertRowAt1() {
+    if (observer_ != nullptr) observer_->RowAboutToBeInserted(1);
     rows_.insert(rows_.begin() + 1, std::vector<std::string>(kLiveColumns));
     if (observer_ != nullptr) observer_->RowInserted(1);
 }

@@ -16,13 +16,14 @@ enum LiveColumn : std::size_t {
 
 inline constexpr std::size_t kLiveColumns = 7;
 
-// Told of every change of a LiveCallGrid, after it happened, so that a view
-// model can pass it on.
+// Told of every change of a LiveCallGrid, so that a view model can pass it
+// on: a row insert before and after it happens, a cell after it was written.
 class LiveCallGridObserver {
 public:
     virtual ~LiveCallGridObserver() = default;
-    // A new empty row went in at `row` (always 1); the rows from there on
-    // moved down by one.
+    // A new empty row is about to go in at `row` (always 1).
+    virtual void RowAboutToBeInserted(std::size_t /*row*/) {}
+    // The row went in; the rows from there on moved down by one.
     virtual void RowInserted(std::size_t row) = 0;
     virtual void CellChanged(std::size_t column, std::size_t row) = 0;
 };

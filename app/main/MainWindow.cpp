@@ -708,6 +708,8 @@ void TForm1::ReportError(const std::string& text) { ui::ShowMessage(this, text, 
 
 // ---- LiveCallGridObserver ---------------------------------------------------------
 
-void TForm1::RowInserted(std::size_t row) { liveModel_->TableRowInserted(row); }
+void TForm1::RowAboutToBeInserted(std::size_t row) { liveModel_->BeginTableRowInsert(row); }
+
+void TForm1::RowInserted(std::size_t) { liveModel_->EndTableRowInsert(); }
 
 void TForm1::CellChanged(std::size_t column, std::size_t row) { liveModel_->TableCellChanged(column, row); }

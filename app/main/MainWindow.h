@@ -194,6 +194,7 @@ private:
     std::string NetworkName() override;
 
     // LiveCallGridObserver
+    void RowAboutToBeInserted(std::size_t row) override;
     void RowInserted(std::size_t row) override;
     void CellChanged(std::size_t column, std::size_t row) override;
 

@@ -46,12 +46,12 @@ void TextTableModel::Refresh() {
     endResetModel();
 }
 
-void TextTableModel::TableRowInserted(std::size_t tableRow) {
-    if (tableRow == 0) return;
+void TextTableModel::BeginTableRowInsert(std::size_t tableRow) {
     const int row = static_cast<int>(tableRow - 1);
     beginInsertRows(QModelIndex(), row, row);
-    endInsertRows();
 }
+
+void TextTableModel::EndTableRowInsert() { endInsertRows(); }
 
 void TextTableModel::TableCellChanged(std::size_t column, std::size_t tableRow) {
     if (tableRow == 0) {

@@ -24,8 +24,11 @@ public:
 
     // The table changed in a way the model was not told about cell by cell.
     void Refresh();
-    // Table row `tableRow` (>= 1) was just inserted.
-    void TableRowInserted(std::size_t tableRow);
+    // A row is about to go in at table row `tableRow` (>= 1), and it is in:
+    // the views are told before and after the table changes, as Qt's model
+    // contract wants.
+    void BeginTableRowInsert(std::size_t tableRow);
+    void EndTableRowInsert();
     // The cell at table column `column`, table row `tableRow` was just written
     // (row 0 is the header).
     void TableCellChanged(std::size_t column, std::size_t tableRow);

@@ -3,6 +3,7 @@
 // the helpers to drive its grid with the mouse and the keyboard.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QHeaderView>
 #include <QPushButton>
@@ -49,6 +50,9 @@ struct BookFixture : ::testing::Test {
         const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
         store = std::make_unique<PhoneBookStore>(folder.Path(), WorkArea{area.width(), area.height()});
         window = std::make_unique<TForm5>(*store);
+        // Every change the grid's model reports must keep Qt's model contract.
+        new QAbstractItemModelTester(Grid().model(), QAbstractItemModelTester::FailureReportingMode::Fatal,
+                                     window.get());
         return *window;
     }
     TForm5& OpenShown() {

@@ -4,6 +4,7 @@
 
 #include <QHeaderView>
 #include <QPushButton>
+#include <QAbstractItemModelTester>
 #include <QTableView>
 #include <filesystem>
 
@@ -29,6 +30,11 @@ struct CallLogWindowTest : ::testing::Test {
         QAbstractItemModel& model = *Grid(window).model();
         return model.data(model.index(row, column)).toString();
     }
+    // Every change the grid's model reports must keep Qt's model contract.
+    static void Check(TForm4& window) {
+        new QAbstractItemModelTester(Grid(window).model(), QAbstractItemModelTester::FailureReportingMode::Fatal,
+                                     &window);
+    }
     static void Export(TForm4& window) {
         window.findChild<QPushButton*>(QStringLiteral("ExportButton"))->click();
     }
@@ -38,6 +44,7 @@ TEST_F(CallLogWindowTest, LoadsCallsLogAndShowsItUnderTheProgramsTitles) {
     folder.Write("calls.log", "old titles\r\n01/02/2024\t10:00:00\tIN\t0123\tAnn\tAcme\t\t00:01:00\t\t\r\n");
     CallLogStore store(folder.Path());
     TForm4 window(store);
+    Check(window);
 
     EXPECT_EQ(store.StartupMessage(), std::nullopt);
     EXPECT_EQ(window.windowTitle(), "Ringlore Call Log");
@@ -57,6 +64,7 @@ TEST_F(CallLogWindowTest, LoadsCallsLogAndShowsItUnderTheProgramsTitles) {
 TEST_F(CallLogWindowTest, WithoutCallsLogTheGridHasTheTitlesAndOneEmptyRow) {
     CallLogStore store(folder.Path());
     TForm4 window(store);
+    Check(window);
     EXPECT_EQ(store.StartupMessage(), std::nullopt);
     EXPECT_EQ(Grid(window).model()->rowCount(), 1);
     EXPECT_EQ(window.Table().Serialise(), std::string(kTitleLine) + "\t\t\t\t\t\t\t\t\t\r\n");
@@ -67,6 +75,7 @@ TEST_F(CallLogWindowTest, AnUnreadableCallsLogIsReportedAndTheTitlesAreStillSet)
     std::filesystem::create_directory(folder.File("calls.log"));
     CallLogStore store(folder.Path());
     TForm4 window(store);
+    Check(window);
     EXPECT_EQ(store.StartupMessage(), "Cannot open file \"" + folder.File("calls.log") + "\". Is a directory");
     EXPECT_EQ(window.Table().Serialise(), std::string(kTitleLine) + "\t\t\t\t\t\t\t\t\t\r\n");
 }
@@ -75,6 +84,7 @@ TEST_F(CallLogWindowTest, ExportWritesExactlyTheBytesOfCallsLog) {
     folder.Write("calls.log", std::string(kTitleLine) + "d\tt\tOUT\t555\tx\ty\t\t\t\t\r\n");
     CallLogStore store(folder.Path());
     TForm4 window(store);
+    Check(window);
     window.Table().InsertCallRow();
     window.Table().SetCell(CALL_LOG_NUMBER, 1, "0161 496");
     ASSERT_EQ(window.SaveCallLog(), std::nullopt);
@@ -95,6 +105,7 @@ TEST_F(CallLogWindowTest, ExportReplacesAnExistingFileWithoutAsking) {
     const std::string target = folder.Write("old.csv", "something else entirely");
     CallLogStore store(folder.Path());
     TForm4 window(store);
+    Check(window);
     dialogs.fileNames.push_back(QString::fromStdString(target));
     Export(window);
     EXPECT_TRUE(dialogs.questions.empty());
@@ -104,6 +115,7 @@ TEST_F(CallLogWindowTest, ExportReplacesAnExistingFileWithoutAsking) {
 TEST_F(CallLogWindowTest, ExportCancelledWritesNothing) {
     CallLogStore store(folder.Path());
     TForm4 window(store);
+    Check(window);
     Export(window);  // no file name queued: the dialog is cancelled
     EXPECT_EQ(dialogs.fileDialogs.size(), 1u);
     EXPECT_TRUE(dialogs.messages.empty());
@@ -113,6 +125,7 @@ TEST_F(CallLogWindowTest, ExportCancelledWritesNothing) {
 TEST_F(CallLogWindowTest, ExportFailureIsReportedWithTheFileAndTheReason) {
     CallLogStore store(folder.Path());
     TForm4 window(store);
+    Check(window);
     const std::string target = folder.File("missing/export.csv");
     dialogs.fileNames.push_back(QString::fromStdString(target));
     Export(window);
@@ -124,6 +137,7 @@ TEST_F(CallLogWindowTest, ExportFailureIsReportedWithTheFileAndTheReason) {
 TEST_F(CallLogWindowTest, ShowsRowsAddedWhileItIsOpen) {
     CallLogStore store(folder.Path());
     TForm4 window(store);
+    Check(window);
     window.show();
     QTableView& grid = Grid(window);
     // The user selected the only row and widened a column.

@@ -11,6 +11,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QAbstractItemModelTester>
+#include <QSortFilterProxyModel>
 #include <QTableView>
 #include <QtTest/QTest>
 #include <filesystem>
@@ -50,6 +52,11 @@ struct MainWindowFixture : ::testing::Test {
         data = std::make_unique<ProgramData>(folder.Path(), WorkArea{1024, 768}, anyPort);
         form1 = std::make_unique<TForm1>(*data);
         CreateProgramWindows(*form1);
+        // Every change the models report must keep Qt's model contract.
+        auto* sorted = static_cast<QSortFilterProxyModel*>(form1->SortGrid1->model());
+        new QAbstractItemModelTester(sorted->sourceModel(), QAbstractItemModelTester::FailureReportingMode::Fatal,
+                                     form1.get());
+        new QAbstractItemModelTester(sorted, QAbstractItemModelTester::FailureReportingMode::Fatal, form1.get());
     }
     void TearDown() override {
         if (form1) (void)form1->CloseForShutdown();
