@@ -654,7 +654,14 @@ void TForm1::LineChanged(bool offHook) {
 
 std::string TForm1::NetworkName() {
     if (!data_.Integrations().NetworkName) return {};
-    return Tavi1->CallName(0);
+    // Asked before the row is written: a control that cannot answer leaves
+    // the caller unnamed, never the call unrecorded.
+    try {
+        return Tavi1->CallName(0);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "BrisaRinglore: the network's name could not be read: %s\n", e.what());
+        return {};
+    }
 }
 
 void TForm1::SetLedBusy(bool busy) {
