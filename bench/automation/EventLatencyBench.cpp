@@ -1,6 +1,7 @@
-// Latency from the last byte of a unit frame on the pseudo-terminal's master
-// to the host's event handler: the serial reader, the device link, the
-// control's message queue, the dispatch by DISPID and TTavi's routing.
+// Latency from the last frame the unit writes on the pseudo-terminal's master
+// (the time taken just before the write) to the host's event handler: the
+// serial reader, the device link, the control's message queue, the dispatch
+// by DISPID and TTavi's routing.
 //
 // The unit emulator's engine runs in-process on a thread of its own and
 // writes its frames to the master; the host's loop runs on the benchmark
@@ -10,94 +11,18 @@
 
 #include <benchmark/benchmark.h>
 #include <poll.h>
-#include <pty.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <cstdio>
-#include <mutex>
-#include <stdexcept>
-#include <thread>
 #include <vector>
 
 #include "app/tavilib/TTavi.h"
-#include "tools/unitsim/UnitEngine.h"
+#include "tests/support/UnitOnPty.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// The emulated unit on the master side of a pseudo-terminal.
-class UnitOnPty {
-public:
-    UnitOnPty() {
-        char name[256];
-        if (::openpty(&master_, &slave_, name, nullptr, nullptr) != 0) throw std::runtime_error("openpty");
-        slaveName_ = name;
-        unitsim::UnitEngine::Hooks hooks;
-        hooks.send = [this](std::span<const std::uint8_t> bytes) {
-            std::size_t done = 0;
-            while (done < bytes.size()) {
-                const ssize_t n = ::write(master_, bytes.data() + done, bytes.size() - done);
-                if (n <= 0) return;
-                done += static_cast<std::size_t>(n);
-            }
-            lastByteNs_ = Clock::now().time_since_epoch().count();
-        };
-        hooks.log = [](std::string_view) {};
-        hooks.localTime = [] { return unitsim::LocalDateTime{}; };
-        engine_ = std::make_unique<unitsim::UnitEngine>(hooks);
-        thread_ = std::thread([this] { Run(); });
-    }
-    ~UnitOnPty() {
-        stop_ = true;
-        thread_.join();
-        ::close(master_);
-        ::close(slave_);
-    }
-
-    const std::string& Port() const { return slaveName_; }
-
-    // Asks the engine thread to run one operator command.
-    void Command(std::string line) {
-        std::lock_guard lock(mutex_);
-        commands_.push_back(std::move(line));
-    }
-
-    // Steady-clock time at which the last frame's last byte was written.
-    Clock::time_point LastByte() const { return Clock::time_point(Clock::duration(lastByteNs_.load())); }
-
-private:
-    void Run() {
-        std::uint8_t buffer[256];
-        while (!stop_) {
-            pollfd p{master_, POLLIN, 0};
-            if (::poll(&p, 1, 1) > 0 && (p.revents & POLLIN) != 0) {
-                const ssize_t n = ::read(master_, buffer, sizeof buffer);
-                if (n > 0) engine_->Receive({buffer, static_cast<std::size_t>(n)}, unitsim::SimClock::now());
-            }
-            std::vector<std::string> pending;
-            {
-                std::lock_guard lock(mutex_);
-                pending.swap(commands_);
-            }
-            for (const auto& c : pending) engine_->Run(c, unitsim::SimClock::now());
-            engine_->Advance(unitsim::SimClock::now());
-        }
-    }
-
-    int master_ = -1;
-    int slave_ = -1;
-    std::string slaveName_;
-    std::unique_ptr<unitsim::UnitEngine> engine_;
-    std::atomic<bool> stop_{false};
-    std::atomic<Clock::rep> lastByteNs_{0};
-    std::mutex mutex_;
-    std::vector<std::string> commands_;
-    std::thread thread_;
-};
 
 // Runs the host's loop until the flag is set or the time is up.
 bool PumpUntil(tavilib::TTavi& tavi, const std::atomic<bool>& flag, std::chrono::milliseconds timeout) {
@@ -111,7 +36,7 @@ bool PumpUntil(tavilib::TTavi& tavi, const std::atomic<bool>& flag, std::chrono:
 }
 
 void BM_LastByteToEventHandler(benchmark::State& state) {
-    UnitOnPty unit;
+    testsupport::UnitOnPty unit;
     tavilib::TTavi tavi(BR_PROGRAM_DIR);
     std::atomic<bool> fired{false};
     Clock::time_point handlerTime;
@@ -119,7 +44,7 @@ void BM_LastByteToEventHandler(benchmark::State& state) {
         handlerTime = Clock::now();
         fired = true;
     };
-    if (tavi.Connect(unit.Port()) != 0) {
+    if (tavi.Connect(unit.SlavePath()) != 0) {
         state.SkipWithError("Connect failed");
         return;
     }
@@ -138,7 +63,7 @@ void BM_LastByteToEventHandler(benchmark::State& state) {
             state.SkipWithError("no DialedChar event");
             return;
         }
-        const double us = std::chrono::duration<double, std::micro>(handlerTime - unit.LastByte()).count();
+        const double us = std::chrono::duration<double, std::micro>(handlerTime - unit.LastFrame()).count();
         latencies.push_back(us);
         state.SetIterationTime(us / 1e6);
     }

@@ -14,7 +14,7 @@
 #include "control/link/LinkReceiver.h"
 #include "tests/link/FakeLinkOwner.h"
 #include "tests/link/Frames.h"
-#include "tests/link/PtyUnit.h"
+#include "tests/support/Terminal.h"
 
 namespace {
 
@@ -111,10 +111,10 @@ BENCHMARK(BM_ReceiverWithCounts);
 // From the unit's last byte written on the pseudo-terminal's master side to
 // the notice posted by the link, over 1000 status frames.
 void BM_FrameToNoticeLatency(benchmark::State& state) {
-    PtyUnit unit;
+    testsupport::PtyPair unit;
     FakeLinkOwner owner;
     CDeviceLink link(&owner);
-    if (!unit.Ok() || link.SetComPortName(unit.SlavePath()) != 0 || link.OpenLink() != 0) {
+    if (!unit.Ok() || link.SetComPortName(unit.SlavePath().c_str()) != 0 || link.OpenLink() != 0) {
         state.SkipWithError("no pseudo-terminal");
         return;
     }

@@ -48,7 +48,8 @@
 #include "app/tavilib/ProgramFolder.h"
 #include "bench/program/SaveWatch.h"
 #include "bench/program/Summary.h"
-#include "bench/program/UnitOnPty.h"
+#include "tests/support/PhoneBookFile.h"
+#include "tests/support/UnitOnPty.h"
 
 namespace {
 
@@ -133,12 +134,9 @@ struct LatencyOptions {
     std::string integrations;  // an integrations.ini to run with (notifications, MQTT)
 };
 
-// A phone book that names the ringing number.
-const char* const kSmallPhoneBook =
-    "623,375,200,200,200,200,200,200,200,200,200,200,93,122\r\n"
-    "NAME,NUMBER,COMPANY,\"ADDRESS 1\",\"ADDRESS 2\",TOWN,COUNTY,POSTCODE,NOTE1,NOTE2\r\n"
-    "\"Ann Example\",01632960333,\"Acme Ltd\",,,,,,,\r\n";
 const char* const kRingingNumber = "01632960333";
+// A phone book that names the ringing number.
+const testsupport::PhoneBookFile kSmallPhoneBook{.entries = {{"Ann Example", kRingingNumber, "Acme Ltd"}}};
 
 // The page server (when enabled) on a free port, not the program's 8079.
 PageServer::Options AnyFreePort() {
@@ -158,10 +156,10 @@ int RunLatency(const LatencyOptions& options) {
     if (!options.phoneBook.empty()) {
         fs::copy_file(options.phoneBook, folder.Path() + "phonebook.log");
     } else {
-        folder.Write("phonebook.log", kSmallPhoneBook);
+        testsupport::WritePhoneBook(folder.Path() + "phonebook.log", kSmallPhoneBook);
     }
     if (!options.integrations.empty()) fs::copy_file(options.integrations, folder.Path() + "integrations.ini");
-    UnitOnPty unit;
+    testsupport::UnitOnPty unit({.localTime = {6, 15, 10, 30}});
     // A port number of this process alone, so that harnesses running side
     // by side do not take each other's link.
     const int port = 100000 + static_cast<int>(::getpid() % 800000);

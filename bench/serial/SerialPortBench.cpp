@@ -13,7 +13,7 @@
 #include "control/serial/SerialPort.h"
 #include "control/serial/WriteRequestStore.h"
 #include "tests/serial/LinkLikeSetup.h"
-#include "tests/serial/PtyPair.h"
+#include "tests/support/Terminal.h"
 
 namespace {
 
@@ -46,18 +46,18 @@ private:
 
 // Bytes written on the master until the owner has them all.
 void BM_ReceiveBurst(benchmark::State& state) {
-    PtyPair pty;
+    testsupport::PtyPair pty{testsupport::PtyPair::Line::AsOpened};
     CountingOwner owner;
     SerialPort port(&owner);
     ConfigureLikeLink(port, pty.SlavePath());
-    if (!pty.ok() || port.OpenPort() < 0) {
+    if (!pty.Ok() || port.OpenPort() < 0) {
         state.SkipWithError("no pty");
         return;
     }
     const std::string burst(static_cast<std::size_t>(state.range(0)), 'x');
     std::size_t total = 0;
     for (auto _ : state) {
-        pty.Send(burst);
+        pty.Write(burst);
         total += burst.size();
         if (!owner.WaitFor(total)) {
             state.SkipWithError("bytes lost");
@@ -73,11 +73,11 @@ BENCHMARK(BM_ReceiveBurst)->Arg(16)->Arg(512)->Arg(4096)->UseRealTime();
 
 // One command frame queued and read back on the master.
 void BM_QueueWriteRoundTrip(benchmark::State& state) {
-    PtyPair pty;
+    testsupport::PtyPair pty{testsupport::PtyPair::Line::AsOpened};
     CountingOwner owner;
     SerialPort port(&owner);
     ConfigureLikeLink(port, pty.SlavePath());
-    if (!pty.ok() || port.OpenPort() < 0) {
+    if (!pty.Ok() || port.OpenPort() < 0) {
         state.SkipWithError("no pty");
         return;
     }
@@ -85,7 +85,7 @@ void BM_QueueWriteRoundTrip(benchmark::State& state) {
     for (auto _ : state) {
         port.QueueWrite(reinterpret_cast<const std::uint8_t*>(frame.data()),
                         static_cast<std::int32_t>(frame.size()));
-        if (pty.Receive(frame.size(), 5000).size() != frame.size()) {
+        if (pty.ReadText(frame.size(), std::chrono::seconds(5)).size() != frame.size()) {
             state.SkipWithError("frame lost");
             break;
         }

@@ -7,6 +7,7 @@
 #include "tests/app/FileLimit.h"
 #include "tests/app/Golden.h"
 #include "tests/support/Files.h"
+#include "tests/support/PhoneBookFile.h"
 
 namespace {
 
@@ -57,6 +58,29 @@ TEST(PhoneBookFile, TheGoldenFileRoundTripsByteForByte) {
 
     EXPECT_FALSE(table.SavePhoneBook(path, layout).has_value());
     EXPECT_EQ(ReadFile(path), Golden("phonebook.log"));
+}
+
+// The tests' phone books come from a writer of their own: what it writes
+// from entries must load as those entries, and the program must save it
+// back byte for byte (entries in name order, as a load sorts them).
+TEST(PhoneBookFile, ABookWrittenFromItsEntriesLoadsAsThemAndIsSavedBackByteForByte) {
+    const testsupport::PhoneBookFile book{
+        .entries = {{"", "9"},
+                    {"Bloggs, Joe", "0161 496-0123", "Acme \"Best\" Ltd"},
+                    {"Caf\xe9", "01632960333", "", "", "", "", "", "", "tab\there", "last"}},
+        .layout = "700,420,180,120,150,100,100,80,80,70,90,90,40,30",
+        .generalFlag = true,
+        .userSettings = {"sort", "two words"}};
+    PhoneBookTable table;
+    PhoneBookLayout layout;
+    ASSERT_TRUE(table.LoadFromText(book.Text(), &layout, kScreen));
+    ASSERT_EQ(table.EntryCount(), book.entries.size());
+    for (std::size_t i = 0; i < book.entries.size(); ++i) {
+        PhoneBookEntry expected = book.entries[i];
+        expected.resize(kPhoneBookColumns);
+        EXPECT_EQ(table.Rows()[i + 1], expected) << i;
+    }
+    EXPECT_EQ(table.Serialise(layout), book.Text());
 }
 
 TEST(PhoneBookFile, LoadingSortsByNameAndKeepsEqualNamesInFileOrder) {

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include "tests/callhandling/CallFixture.h"
+#include "tests/support/PhoneBookFile.h"
 
 namespace calltest {
 namespace {
@@ -227,9 +228,10 @@ namespace {
 // and the company the book does not have reads as empty.
 TEST(PhoneBookShapes, ABookWithFewerColumnsNamesBothDirections) {
     CallFixture f;
-    ASSERT_TRUE(f.phoneBook.LoadFromText("GenerelSettings,0\r\nUserSettings\r\n623,375,200,200,93,122\r\n"
-                                         "NAME,NUMBER\r\nAnn,0123456\r\n,\r\n",
-                                         nullptr, WorkArea{}));
+    const testsupport::PhoneBookFile book{.entries = {{"Ann", "0123456"}, {"", ""}},
+                                          .titles = {"NAME", "NUMBER"},
+                                          .settings = testsupport::PhoneBookFile::Settings::WithoutFonts};
+    ASSERT_TRUE(f.phoneBook.LoadFromText(book.Text(), nullptr, WorkArea{}));
     ASSERT_EQ(f.phoneBook.ColumnCount(), 2u);
     f.handler.Tavi1PhoneNumberChanged("0123456");
     EXPECT_EQ(f.live.Cell(LIVE_NAME, 1), "Ann");

@@ -24,6 +24,7 @@
 #include "tests/program/ProgramFolderCopy.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/Files.h"
+#include "tests/support/PhoneBookFile.h"
 #include "tests/web/LoopbackClient.h"
 #include "tools/dayofcalls/DayCheck.h"
 #include "tools/dayofcalls/DayFixture.h"
@@ -136,7 +137,9 @@ TEST(DayOfCalls, EveryCallOfTheDayIsInCallsLogAndOnThePage) {
     std::string settings = DaySettingsFile();
     if (!pageChecked) settings.replace(settings.find("[HTTP]\r\nEnabled=1"), 17, "[HTTP]\r\nEnabled=0");
     folder.Write("callerid.ini", settings);
-    folder.Write("phonebook.log", DayPhoneBookFile());
+    testsupport::PhoneBookFile book;
+    for (const BookEntry& entry : DayPhoneBook()) book.entries.push_back({entry.name, entry.number, entry.company});
+    testsupport::WritePhoneBook(folder.File("phonebook.log"), book);
     folder.Write("calls.log", DayCallsFile());
     const std::string scriptFile = folder.Write("day.txt", script);
 

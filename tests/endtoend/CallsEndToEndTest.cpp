@@ -19,6 +19,7 @@
 #include "tests/program/ProgramFolderCopy.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/Files.h"
+#include "tests/support/PhoneBookFile.h"
 
 namespace {
 
@@ -39,21 +40,13 @@ const std::vector<std::string> kTitleRow = {"DATE", "TIME", "CALL", "NUMBER", "N
 // name as a load leaves them, so that the save at close gives back the same
 // bytes. The second entry's number has a space and a dash (matched only by
 // dialled numbers) and its company needs quotes.
-const std::string kFontEntry = "\"clBlack,0,0,0,clBlack\"";
-std::string PhoneBookFile() {
-    std::string fonts;
-    for (int i = 0; i < 10; ++i) fonts += "," + kFontEntry;
-    std::string rowFonts;
-    for (int i = 0; i < 4; ++i) rowFonts += "," + kFontEntry;
-    return "GenerelSettings,0\r\n"
-           "FontColSettings" + fonts + "\r\n"
-           "FontRowSettings" + rowFonts + "\r\n"
-           "UserSettings\r\n"
-           "623,375,200,200,200,200,200,200,200,200,200,200,93,122\r\n"
-           "NAME,NUMBER,COMPANY,\"ADDRESS 1\",\"ADDRESS 2\",TOWN,COUNTY,POSTCODE,NOTE1,NOTE2\r\n"
-           "\"Ann Example\",01632960333,\"Acme Ltd\",,,,,,,\r\n"
-           "\"Bob Dialled\",\"0161 496-0123\",\"Bob, Sons & Co\",,,,,,,\r\n"
-           "\"Local Shop\",01134960000,\"Shop Ltd\",,,,,,,\r\n";
+std::string PhoneBookText() {
+    return testsupport::PhoneBookFile{.entries = {
+                                          {"Ann Example", "01632960333", "Acme Ltd"},
+                                          {"Bob Dialled", "0161 496-0123", "Bob, Sons & Co"},
+                                          {"Local Shop", "01134960000", "Shop Ltd"},
+                                      }}
+        .Text();
 }
 
 const std::string kDefaultSettings =
@@ -252,7 +245,7 @@ private:
 };
 
 TEST_F(EndToEnd, IncomingUnknownDialledAndWithheldCallsGoIntoTheCallLogStepByStep) {
-    folder_.Write("phonebook.log", PhoneBookFile());
+    folder_.Write("phonebook.log", PhoneBookText());
     ASSERT_NO_FATAL_FAILURE(Start());
     std::vector<ExpectedCall> calls;
 
@@ -306,11 +299,11 @@ TEST_F(EndToEnd, IncomingUnknownDialledAndWithheldCallsGoIntoTheCallLogStepBySte
     EndWithSigterm();
     EXPECT_EQ(ReadFile(folder_.File("calls.log")), lastSaved);
     EXPECT_EQ(ReadFile(folder_.File("callerid.ini")), kDefaultSettings);
-    EXPECT_EQ(ReadFile(folder_.File("phonebook.log")), PhoneBookFile());
+    EXPECT_EQ(ReadFile(folder_.File("phonebook.log")), PhoneBookText());
 }
 
 TEST_F(EndToEnd, ADialledPrefixIsShownInBracketsAndLeftOutOfTheNaming) {
-    folder_.Write("phonebook.log", PhoneBookFile());
+    folder_.Write("phonebook.log", PhoneBookText());
     folder_.Write("callerid.ini", kPrefixSettings);
     // An older call from an earlier run stays below the new ones.
     folder_.Write("calls.log",
@@ -351,7 +344,7 @@ TEST_F(EndToEnd, ADialledPrefixIsShownInBracketsAndLeftOutOfTheNaming) {
     EndWithSigterm();
     EXPECT_EQ(ReadFile(folder_.File("calls.log")), lastSaved);
     EXPECT_EQ(ReadFile(folder_.File("callerid.ini")), kPrefixSettings);
-    EXPECT_EQ(ReadFile(folder_.File("phonebook.log")), PhoneBookFile());
+    EXPECT_EQ(ReadFile(folder_.File("phonebook.log")), PhoneBookText());
 }
 
 }  // namespace

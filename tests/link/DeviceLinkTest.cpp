@@ -11,7 +11,7 @@
 #include "control/serial/SerialPort.h"
 #include "tests/link/FakeLinkOwner.h"
 #include "tests/link/Frames.h"
-#include "tests/link/PtyUnit.h"
+#include "tests/support/Terminal.h"
 
 namespace {
 
@@ -46,12 +46,12 @@ class ConnectedLink : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(unit.Ok());
-        ASSERT_EQ(link.SetComPortName(unit.SlavePath()), 0);
+        ASSERT_EQ(link.SetComPortName(unit.SlavePath().c_str()), 0);
         ASSERT_EQ(link.OpenLink(), 0);
         ASSERT_TRUE(link.IsConnected());
     }
 
-    PtyUnit unit;
+    testsupport::PtyPair unit;
     FakeLinkOwner owner;
     CDeviceLink link{&owner};
 };
@@ -192,12 +192,12 @@ TEST_F(ConnectedLink, ConnectionResults) {
 }
 
 TEST(DeviceLink, DestroyedWhileConnectedClosesItsPort) {
-    PtyUnit unit;
+    testsupport::PtyPair unit;
     ASSERT_TRUE(unit.Ok());
     FakeLinkOwner owner;
     {
         CDeviceLink link(&owner);
-        ASSERT_EQ(link.SetComPortName(unit.SlavePath()), 0);
+        ASSERT_EQ(link.SetComPortName(unit.SlavePath().c_str()), 0);
         ASSERT_EQ(link.OpenLink(), 0);
         ASSERT_TRUE(unit.Write({0x1B, 0x77}));
         EXPECT_EQ(unit.Read(1), Bytes{0x06});
@@ -269,7 +269,7 @@ protected:
     void SetUp() override {
         previous_ = SetActiveSerialPlatform(&platform);
         ASSERT_TRUE(unit.Ok());
-        ASSERT_EQ(link.SetComPortName(unit.SlavePath()), 0);
+        ASSERT_EQ(link.SetComPortName(unit.SlavePath().c_str()), 0);
         ASSERT_EQ(link.OpenLink(), 0);
     }
     void TearDown() override {
@@ -279,7 +279,7 @@ protected:
     }
 
     StallingPlatform platform;
-    PtyUnit unit;
+    testsupport::PtyPair unit;
     FakeLinkOwner owner;
     CDeviceLink link{&owner};
 

@@ -20,6 +20,7 @@
 #include "tests/program/ProgramFolderCopy.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/Files.h"
+#include "tests/support/PhoneBookFile.h"
 
 namespace {
 
@@ -128,9 +129,10 @@ TEST_F(ProgramWithUnit, CallsRungWhileAStartUpBoxIsOpenAreRecorded) {
 // without a number never takes an outgoing call's name.
 TEST_F(ProgramWithUnit, ATwoColumnPhoneBookNamesCallsBothWays) {
     folder.Write("callerid.ini", "[Comport]\r\nPort=1\r\n");
-    folder.Write("phonebook.log",
-                 "GenerelSettings,0\r\nUserSettings\r\n623,375,200,200,93,122\r\nNAME,NUMBER\r\nAnn,0123456\r\n"
-                 "Zed,\r\n");
+    testsupport::WritePhoneBook(folder.File("phonebook.log"),
+                                {.entries = {{"Ann", "0123456"}, {"Zed", ""}},
+                                 .titles = {"NAME", "NUMBER"},
+                                 .settings = testsupport::PhoneBookFile::Settings::WithoutFonts});
     StartUnit();
     StartProgram();
     ASSERT_TRUE(Connected()) << Diagnosis();

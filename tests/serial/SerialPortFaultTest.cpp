@@ -12,13 +12,16 @@
 
 #include "FaultyPlatform.h"
 #include "LinkLikeSetup.h"
-#include "PtyPair.h"
 #include "RecordingPortHandler.h"
 #include "control/serial/SerialPort.h"
 #include "control/serial/SerialPortTestAccess.h"
 #include "control/serial/WriteRequest.h"
+#include "tests/support/Terminal.h"
 
 namespace {
+
+using namespace std::chrono_literals;
+using testsupport::PtyPair;
 
 using Errors = std::vector<std::string>;
 
@@ -59,8 +62,8 @@ class SerialPortFault : public ::testing::TestWithParam<FaultCase> {};
 
 TEST_P(SerialPortFault, ReportsTheTextWithItsEffect) {
     const FaultCase& c = GetParam();
-    PtyPair pty;
-    ASSERT_TRUE(pty.ok());
+    PtyPair pty{PtyPair::Line::AsOpened};
+    ASSERT_TRUE(pty.Ok());
     FaultyPlatform platform;
     platform.modemLines = c.modemLines;
     platform.FailCall(c.op, c.nth, c.error);
@@ -126,14 +129,14 @@ INSTANTIATE_TEST_SUITE_P(
 class FaultFixture : public ::testing::Test {
 protected:
     void Open() {
-        ASSERT_TRUE(pty.ok());
+        ASSERT_TRUE(pty.Ok());
         port = std::make_unique<SerialPort>(&owner, platform);
         ConfigureLikeLink(*port, pty.SlavePath());
         ASSERT_GE(port->OpenPort(), 0);
         ASSERT_EQ(port->ThreadsPending(), 0);
     }
 
-    PtyPair pty;
+    PtyPair pty{PtyPair::Line::AsOpened};
     FaultyPlatform platform;
     RecordingPortHandler owner;
     std::unique_ptr<SerialPort> port;
@@ -175,8 +178,8 @@ TEST_F(FaultFixture, ReadFailuresEndTheSessionWithTheTextOfWhereTheyHappen) {
     const Case cases[] = {{1, "", "ReadFile in ReaderAndStatusProc"},
                           {2, "a", "GetOverlappedResult (in Reader)"}};
     for (const Case& c : cases) {
-        PtyPair link;
-        ASSERT_TRUE(link.ok());
+        PtyPair link{PtyPair::Line::AsOpened};
+        ASSERT_TRUE(link.Ok());
         FaultyPlatform faulty;
         faulty.maxReadSize = 1;
         faulty.FailCall(Op::Read, c.failingRead, EIO);
@@ -184,7 +187,7 @@ TEST_F(FaultFixture, ReadFailuresEndTheSessionWithTheTextOfWhereTheyHappen) {
         SerialPort serial(&recorder, faulty);
         ConfigureLikeLink(serial, link.SlavePath());
         ASSERT_GE(serial.OpenPort(), 0);
-        link.Send("abc");
+        link.Write("abc");
         ASSERT_TRUE(faulty.WaitThreadsEnded(2, 3000));
         EXPECT_EQ(recorder.Errors(), Errors{c.text});
         EXPECT_EQ(recorder.Data(), c.delivered);
@@ -200,7 +203,7 @@ TEST_F(FaultFixture, UnknownRequestKindIsReportedAndSkipped) {
     ASSERT_EQ(SerialPortTestAccess::QueueRequest(*port, 3, Bytes(never), 5, 0), 1);
     ASSERT_EQ(SerialPortTestAccess::QueueRequest(*port, WRITE_REQUEST_BUFFER, Bytes(ok), 2, 0), 1);
     ASSERT_EQ(SerialPortTestAccess::QueueRequest(*port, WRITE_REQUEST_BYTE, nullptr, 0, 'Z'), 1);
-    EXPECT_EQ(pty.Receive(3, 2000), "OKZ");
+    EXPECT_EQ(pty.ReadText(3, 2000ms), "OKZ");
     EXPECT_EQ(owner.Errors(), Errors{"Bad write request"});
     EXPECT_EQ(port->ClosePort(), 0);
 }
@@ -212,9 +215,9 @@ TEST_F(FaultFixture, FailedWakeLeavesTheRequestForTheNextOne) {
     const std::string second = "+second";
     EXPECT_EQ(port->QueueWrite(Bytes(first), 5), 1);
     EXPECT_EQ(owner.Errors(), Errors{"SetEvent( writer packet )"});
-    EXPECT_EQ(pty.Receive(5, 200), "");  // the writer was not woken
+    EXPECT_EQ(pty.ReadText(5, 200ms), "");  // the writer was not woken
     EXPECT_EQ(port->QueueWrite(Bytes(second), 7), 1);
-    EXPECT_EQ(pty.Receive(12, 2000), "first+second");
+    EXPECT_EQ(pty.ReadText(12, 2000ms), "first+second");
     EXPECT_EQ(port->ClosePort(), 0);
 }
 
@@ -224,8 +227,8 @@ TEST_F(FaultFixture, FullStoreRefusesRequestsUntilTheWriterCatchesUp) {
         std::size_t blocks;
     };
     for (const Case& c : {Case{false, 2}, Case{true, 1}}) {
-        PtyPair link;
-        ASSERT_TRUE(link.ok());
+        PtyPair link{PtyPair::Line::AsOpened};
+        ASSERT_TRUE(link.Ok());
         FaultyPlatform held;
         held.pageSize = 256;
         held.HoldWrites();
@@ -253,10 +256,10 @@ TEST_F(FaultFixture, FullStoreRefusesRequestsUntilTheWriterCatchesUp) {
         EXPECT_EQ(recorder.Errors(), Errors{"HeapAlloc (writer packet)"});
         held.ReleaseWrites();
         const std::string expected(reinterpret_cast<const char*>(bytes), accepted);
-        EXPECT_EQ(link.Receive(accepted, 3000), expected);
+        EXPECT_EQ(link.ReadText(accepted, 3000ms), expected);
         // Drained: the store takes requests again.
         EXPECT_EQ(serial.QueueWrite(&bytes[0], 1), 1);
-        EXPECT_EQ(link.Receive(1, 2000), std::string(1, '\x01'));
+        EXPECT_EQ(link.ReadText(1, 2000ms), std::string(1, '\x01'));
         EXPECT_EQ(serial.ClosePort(), 0);
     }
 }
@@ -268,7 +271,7 @@ TEST_F(FaultFixture, StuckThreadMakesCloseGiveUpWithoutHarm) {
     // port and owner are gone, and must touch neither.
     platform.FailCall(Op::Write, 1, EIO);
     auto recorder = std::make_unique<RecordingPortHandler>();
-    ASSERT_TRUE(pty.ok());
+    ASSERT_TRUE(pty.Ok());
     auto serial = std::make_unique<SerialPort>(recorder.get(), platform);
     ConfigureLikeLink(*serial, pty.SlavePath());
     ASSERT_GE(serial->OpenPort(), 0);
@@ -297,7 +300,7 @@ TEST_F(FaultFixture, LineErrorsAreClearedWithoutNotice) {
     Open();
     for (int round = 0; round < 5; ++round) {
         platform.frameErrors += 3;
-        pty.Send("x");
+        pty.Write("x");
         ASSERT_TRUE(owner.WaitForData(static_cast<std::size_t>(round + 1), 2000));
         std::this_thread::sleep_for(std::chrono::milliseconds(15));
     }

@@ -20,7 +20,6 @@
 
 #include "FaultyPlatform.h"
 #include "LinkLikeSetup.h"
-#include "PtyPair.h"
 #include "RecordingPortHandler.h"
 #include "control/serial/SerialPort.h"
 #include "tests/support/ChildProcess.h"
@@ -28,6 +27,9 @@
 #include "tests/support/Terminal.h"
 
 namespace {
+
+using namespace std::chrono_literals;
+using testsupport::PtyPair;
 
 using Errors = std::vector<std::string>;
 
@@ -46,7 +48,7 @@ const std::uint8_t* Bytes(const std::string& s) {
 class SerialPortPty : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(pty.ok());
+        ASSERT_TRUE(pty.Ok());
         ConfigureLikeLink(port, pty.SlavePath());
     }
     void OpenOrFail() {
@@ -54,7 +56,9 @@ protected:
         ASSERT_TRUE(port.IsOpen());
     }
 
-    PtyPair pty;
+    // The line as the system opened it: the port sets it up and must put
+    // back what it found.
+    PtyPair pty{PtyPair::Line::AsOpened};
     FaultyPlatform platform;
     RecordingPortHandler owner;
     SerialPort port{&owner, platform};
@@ -80,8 +84,8 @@ TEST(SerialPortNames, SetPortNameLimits) {
 }
 
 TEST(SerialPortNames, RefusedNameStoresNothing) {
-    PtyPair pty;
-    ASSERT_TRUE(pty.ok());
+    PtyPair pty{PtyPair::Line::AsOpened};
+    ASSERT_TRUE(pty.Ok());
     RecordingPortHandler owner;
     FaultyPlatform platform;
     SerialPort port(&owner, platform);
@@ -94,8 +98,8 @@ TEST(SerialPortNames, RefusedNameStoresNothing) {
 }
 
 TEST(SerialPortNames, ComNameOpensTheEntryInTheProgramFolder) {
-    PtyPair pty;
-    ASSERT_TRUE(pty.ok());
+    PtyPair pty{PtyPair::Line::AsOpened};
+    ASSERT_TRUE(pty.Ok());
     testsupport::TempFolder dir;
     const std::string folder = dir.Path();
     ASSERT_EQ(::symlink(pty.SlavePath().c_str(), (folder + "COM7").c_str()), 0);
@@ -106,7 +110,7 @@ TEST(SerialPortNames, ComNameOpensTheEntryInTheProgramFolder) {
         SerialPort port(&owner, platform);
         ConfigureLikeLink(port, "COM7");
         ASSERT_GE(port.OpenPort(), 0);
-        pty.Send("via link");
+        pty.Write("via link");
         EXPECT_TRUE(owner.WaitForData(8, 2000));
         EXPECT_EQ(port.ClosePort(), 0);
     }
@@ -191,7 +195,7 @@ TEST_F(SerialPortPty, OpenSetsTheLineAndCloseRestoresThePort) {
 TEST_F(SerialPortPty, BurstArrivesInOrderInChunksOfAtMost512) {
     OpenOrFail();
     const std::string burst = Pattern(1300);
-    pty.Send(burst);
+    pty.Write(burst);
     ASSERT_TRUE(owner.WaitForData(burst.size(), 3000));
     EXPECT_EQ(owner.Data(), burst);
     const auto chunks = owner.Chunks();
@@ -206,10 +210,10 @@ TEST_F(SerialPortPty, BurstArrivesInOrderInChunksOfAtMost512) {
 
 TEST_F(SerialPortPty, ChunkEndsAfterOneQuietMillisecond) {
     OpenOrFail();
-    pty.Send("first");
+    pty.Write("first");
     ASSERT_TRUE(owner.WaitForData(5, 2000));
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    pty.Send("second");
+    pty.Write("second");
     ASSERT_TRUE(owner.WaitForData(11, 2000));
     // The pause split the two sends; the read did not wait to fill 512 bytes.
     const auto chunks = owner.Chunks();
@@ -228,7 +232,7 @@ TEST_F(SerialPortPty, WritesGoOutInTheOrderQueued) {
         EXPECT_EQ(port.QueueWrite(Bytes(*s), static_cast<std::int32_t>(s->size())), 1);
     }
     const std::string expected = a + b + c + d;
-    EXPECT_EQ(pty.Receive(expected.size(), 3000), expected);
+    EXPECT_EQ(pty.ReadText(expected.size(), 3000ms), expected);
     EXPECT_EQ(port.ClosePort(), 0);
     EXPECT_TRUE(owner.Errors().empty());
 }
@@ -242,7 +246,7 @@ TEST_F(SerialPortPty, WriteOfNothingQueuesNothingSilently) {
     EXPECT_EQ(port.QueueWrite(fine, -1), 0);
     EXPECT_EQ(port.QueueWrite(nullptr, 2), 0);
     EXPECT_EQ(port.QueueWrite(fine, 2), 1);
-    EXPECT_EQ(pty.Receive(10, 300), "OK");
+    EXPECT_EQ(pty.ReadText(10, 300ms), "OK");
     EXPECT_EQ(port.ClosePort(), 0);
     EXPECT_TRUE(owner.Errors().empty());
 }
@@ -267,9 +271,9 @@ TEST_F(SerialPortPty, StopWhileAWriteIsPendingClosesCleanly) {
 
 TEST_F(SerialPortPty, MasterClosedEndsTheSessionButNotTheProcess) {
     OpenOrFail();
-    pty.Send("before");
+    pty.Write("before");
     ASSERT_TRUE(owner.WaitForData(6, 2000));
-    pty.CloseMaster();
+    pty.HangUp();
     ASSERT_TRUE(platform.WaitThreadsEnded(2, 3000));
     // The status checks after the last chunk may meet the dead device before
     // the read does, and so may the close's own steps after it; those reports
@@ -299,7 +303,7 @@ TEST_F(SerialPortPty, ReopenAfterCloseWaitsForTheNewThreads) {
     // The new writer's store exists as soon as OpenPort returns.
     const std::string text = "again";
     EXPECT_EQ(port.QueueWrite(Bytes(text), 5), 1);
-    EXPECT_EQ(pty.Receive(5, 2000), "again");
+    EXPECT_EQ(pty.ReadText(5, 2000ms), "again");
     EXPECT_EQ(port.ClosePort(), 0);
     EXPECT_TRUE(owner.Errors().empty());
 }
@@ -346,9 +350,8 @@ public:
 };
 
 TEST(SerialPortReplies, InputWaitingAtOpenIsAnsweredOnceTheWriterRuns) {
-    PtyPair pty;
-    ASSERT_TRUE(pty.ok());
-    testsupport::MakeRaw(pty.Slave());  // no echo of what waits in it
+    PtyPair pty;  // raw: no echo of what waits in it
+    ASSERT_TRUE(pty.Ok());
     FaultyPlatform platform;
     platform.writerStartDelayMs = 100;
     ReplyingOwner owner;
@@ -356,19 +359,19 @@ TEST(SerialPortReplies, InputWaitingAtOpenIsAnsweredOnceTheWriterRuns) {
     owner.port = &port;
     ConfigureLikeLink(port, pty.SlavePath());
 
-    pty.Send("\x1b\x77\x1b\x77");  // already there when the reader starts
+    pty.Write("\x1b\x77\x1b\x77");  // already there when the reader starts
     ASSERT_GE(port.OpenPort(), 0);
     ASSERT_TRUE(owner.WaitForData(4, 2000));
     const std::size_t chunks = owner.Chunks().size();
-    EXPECT_EQ(pty.Receive(chunks, 2000), std::string(chunks, '\x06'));
+    EXPECT_EQ(pty.ReadText(chunks, 2000ms), std::string(chunks, '\x06'));
     EXPECT_EQ(port.ClosePort(), 0);
     EXPECT_EQ(owner.results, std::vector<int>(chunks, 1));
     EXPECT_TRUE(owner.Errors().empty()) << ::testing::PrintToString(owner.Errors());
 }
 
 TEST(SerialPortReplies, ReplyQueuedWhileThePortClosesIsDroppedQuietly) {
-    PtyPair pty;
-    ASSERT_TRUE(pty.ok());
+    PtyPair pty{PtyPair::Line::AsOpened};
+    ASSERT_TRUE(pty.Ok());
     FaultyPlatform platform;
     ReplyingOwner owner;
     SerialPort port(&owner, platform);
@@ -383,7 +386,7 @@ TEST(SerialPortReplies, ReplyQueuedWhileThePortClosesIsDroppedQuietly) {
         }
     };
     ASSERT_GE(port.OpenPort(), 0);
-    pty.Send("x");
+    pty.Write("x");
     ASSERT_TRUE(owner.WaitForData(1, 2000));
     EXPECT_EQ(port.ClosePort(), 0);
     ASSERT_TRUE(platform.WaitThreadsEnded(2, 2000));
@@ -395,8 +398,8 @@ TEST(SerialPortReplies, ReplyQueuedWhileThePortClosesIsDroppedQuietly) {
 // user nobody before it opens the pseudo-terminal, closes it and opens it
 // again, as a host's Disconnect and Connect do.
 TEST(SerialPortExclusiveUse, OrdinaryUserOpensThePortAgainAfterClosingIt) {
-    PtyPair pty;
-    ASSERT_TRUE(pty.ok());
+    PtyPair pty{PtyPair::Line::AsOpened};
+    ASSERT_TRUE(pty.Ok());
     ASSERT_EQ(::chmod(pty.SlavePath().c_str(), 0666), 0);
     testsupport::TempFolder dir;
     testsupport::ChildProcess probe(BR_EXCLUSIVE_USE_PROBE, {pty.SlavePath()}, dir.Path() + "probe.err");
@@ -413,8 +416,8 @@ TEST(SerialPortExclusiveUse, OrdinaryUserOpensThePortAgainAfterClosingIt) {
 }
 
 TEST(SerialPortActivePlatform, OwnerOnlyConstructorUsesTheActivePlatform) {
-    PtyPair pty;
-    ASSERT_TRUE(pty.ok());
+    PtyPair pty{PtyPair::Line::AsOpened};
+    ASSERT_TRUE(pty.Ok());
     FaultyPlatform platform;
     SerialPlatform* previous = SetActiveSerialPlatform(&platform);
     EXPECT_EQ(&ActiveSerialPlatform(), &platform);

@@ -3,8 +3,6 @@
 // come out as the device events the control acts on.
 
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <condition_variable>
@@ -19,8 +17,7 @@
 #include "control/link/DeviceLink.h"
 #include "control/link/DeviceNotice.h"
 #include "control/link/LinkOwner.h"
-#include "tools/unitsim/PseudoTerminal.h"
-#include "tools/unitsim/UnitEngine.h"
+#include "tests/support/UnitOnPty.h"
 
 namespace {
 
@@ -76,74 +73,12 @@ private:
     std::atomic<std::uint32_t> lastTimer_{0};
 };
 
-// The engine on the master side of a pseudo-terminal, pumped by a thread.
-class RunningUnit {
-public:
-    RunningUnit()
-        : engine_({.send = [this](std::span<const std::uint8_t> b) { pty_.Write(b); },
-                   .log = [this](std::string_view line) { log_.emplace_back(line); },
-                   .localTime = [] { return unitsim::LocalDateTime{3, 15, 14, 5}; },
-                   .replyMissing = {}}),
-          thread_([this] { Pump(); }) {}
-    ~RunningUnit() {
-        stop_ = true;
-        thread_.join();
-    }
-
-    const std::string& SlavePath() const { return pty_.SlavePath(); }
-
-    void Command(const std::string& line) {
-        std::lock_guard lock(mutex_);
-        const auto result = engine_.Run(line, unitsim::SimClock::now());
-        ASSERT_EQ(result.outcome, unitsim::UnitEngine::Outcome::Done) << result.error;
-    }
-
-    // True once every frame has been sent and answered by the PC.
-    bool WaitUntilIdle() {
-        for (int i = 0; i < 500; ++i) {
-            {
-                std::lock_guard lock(mutex_);
-                if (!engine_.Busy()) return true;
-            }
-            std::this_thread::sleep_for(10ms);
-        }
-        return false;
-    }
-
-    std::string Log() {
-        std::lock_guard lock(mutex_);
-        std::string text;
-        for (const auto& line : log_) text += line + "\n";
-        return text;
-    }
-
-private:
-    void Pump() {
-        while (!stop_) {
-            pollfd p{pty_.MasterFd(), POLLIN, 0};
-            poll(&p, 1, 10);
-            std::uint8_t buffer[512];
-            const ssize_t n = (p.revents & POLLIN) ? read(pty_.MasterFd(), buffer, sizeof buffer) : 0;
-            std::lock_guard lock(mutex_);
-            const auto now = unitsim::SimClock::now();
-            if (n > 0) engine_.Receive(std::span(buffer, static_cast<std::size_t>(n)), now);
-            engine_.Advance(now);
-        }
-    }
-
-    unitsim::PseudoTerminal pty_;
-    std::mutex mutex_;
-    std::vector<std::string> log_;
-    unitsim::UnitEngine engine_;
-    std::atomic<bool> stop_{false};
-    std::thread thread_;
-};
-
 class LinkOverPty : public ::testing::Test {
 protected:
     void SetUp() override {
         unit.Command("counts 2 1 0");
         unit.Command("store 01234567 BOB");
+        ASSERT_TRUE(unit.WaitIdle());  // both in effect before the PC opens the line
         ASSERT_EQ(link.SetComPortName(unit.SlavePath().c_str()), 0);
         const int opened = link.OpenLink();
         ASSERT_TRUE(opened == 0 || opened == 6) << opened;
@@ -157,7 +92,7 @@ protected:
         ASSERT_EQ(events.size(), 1u) << unit.Log();
         EXPECT_EQ(events[0].code, DEVICE_EVENT_COUNTS);
         EXPECT_EQ(events[0].data, (std::vector<std::uint8_t>{2, 1, 0}));
-        ASSERT_TRUE(unit.WaitUntilIdle()) << unit.Log();
+        ASSERT_TRUE(unit.WaitIdle()) << unit.Log();
     }
     void TearDown() override { link.CloseLink(); }
 
@@ -166,7 +101,7 @@ protected:
         const std::size_t from = owner.Count();
         unit.Command(line);
         auto events = owner.WaitForEvents(from, expected);
-        EXPECT_TRUE(unit.WaitUntilIdle()) << unit.Log();
+        EXPECT_TRUE(unit.WaitIdle()) << unit.Log();
         return events;
     }
 
@@ -177,7 +112,7 @@ protected:
         return record;
     }
 
-    RunningUnit unit;
+    testsupport::UnitOnPty unit;
     CollectingOwner owner;
     CDeviceLink link{&owner};
 };
@@ -237,13 +172,13 @@ TEST_F(LinkOverPty, StoredCallsAreReadBackThenAnEmptyRecord) {
         const CallRecord record = Record(events[0]);
         EXPECT_EQ(record.Kind(), RECORD_KIND_STORED);
         EXPECT_STREQ(record.Number(), number);
-        ASSERT_TRUE(unit.WaitUntilIdle()) << unit.Log();
+        ASSERT_TRUE(unit.WaitIdle()) << unit.Log();
     }
 }
 
 TEST_F(LinkOverPty, DialAndHangUpAreAcknowledged) {
     EXPECT_EQ(link.SendDial("0123"), 0);
-    ASSERT_TRUE(unit.WaitUntilIdle());
+    ASSERT_TRUE(unit.WaitIdle());
     for (int i = 0; i < 200 && link.State() != LinkState::Idle; ++i) std::this_thread::sleep_for(5ms);
     EXPECT_EQ(link.State(), LinkState::Idle) << unit.Log();
     EXPECT_EQ(link.SendHangup(), 0);

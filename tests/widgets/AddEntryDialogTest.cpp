@@ -14,7 +14,7 @@ struct AddEntryDialogTest : BookFixture {
     std::unique_ptr<TForm9> dialog;
 
     TForm9& OpenDialog() {
-        WriteBook(kDesignedLayout, {"bob,222"});
+        WriteBook(kDesignedLayout, {{"bob", "222"}});
         Open();
         dialog = std::make_unique<TForm9>(*window);
         return *dialog;

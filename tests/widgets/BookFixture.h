@@ -18,9 +18,9 @@
 #include "app/phonebook/PhoneBookGrid.h"
 #include "app/phonebook/PhoneBookWindow.h"
 #include "tests/support/Files.h"
+#include "tests/support/PhoneBookFile.h"
 #include "tests/widgets/RecordingDialogs.h"
 
-inline constexpr const char* kBookTitles = "NAME,NUMBER,COMPANY,\"ADDRESS 1\",\"ADDRESS 2\",TOWN,COUNTY,POSTCODE,NOTE1,NOTE2";
 inline constexpr const char* kDesignedLayout = "623,375,200,200,200,200,200,200,200,200,200,200,93,122";
 
 // The lines of a phonebook.log.
@@ -39,11 +39,14 @@ struct BookFixture : ::testing::Test {
     std::unique_ptr<PhoneBookStore> store;  // outlives the window
     std::unique_ptr<TForm5> window;
 
-    // Writes phonebook.log: the layout line, the titles and one line per entry.
-    void WriteBook(const std::string& layout, const std::vector<std::string>& entries) {
-        std::string text = layout + "\r\n" + kBookTitles + "\r\n";
-        for (const std::string& entry : entries) text += entry + "\r\n";
-        folder.Write("phonebook.log", text);
+    // Writes phonebook.log as a hand-made book: the layout line, the titles
+    // and one line per entry, no settings lines (so that a save of the
+    // program, which writes them, always shows).
+    void WriteBook(const std::string& layout, const std::vector<std::vector<std::string>>& entries) {
+        testsupport::WritePhoneBook(folder.File("phonebook.log"),
+                                    {.entries = entries,
+                                     .layout = layout,
+                                     .settings = testsupport::PhoneBookFile::Settings::None});
     }
     TForm5& Open() {
         window.reset();

@@ -187,7 +187,6 @@ TEST_F(MainWindowFixture, AUnitThatNeverAnswersIsShownAsNotFound) {
     // A terminal whose far end stays silent, as the port of this test program.
     testsupport::PtyPair line;
     ASSERT_TRUE(line.Ok());
-    testsupport::MakeRaw(line.Master());
     const std::string link = tavilib::ProgramFolder() + "COM57";
     std::filesystem::remove(link);
     std::filesystem::create_symlink(line.SlavePath(), link);

@@ -7,7 +7,8 @@ namespace {
 
 using PhoneBookWindowTest = BookFixture;
 
-const std::vector<std::string> kThree = {"carol,333,Cee", "alice,111,Ay", "bob,222,Bee"};
+const std::vector<std::vector<std::string>> kThree = {
+    {"carol", "333", "Cee"}, {"alice", "111", "Ay"}, {"bob", "222", "Bee"}};
 
 TEST_F(PhoneBookWindowTest, FirstStartWritesANewBookWithTheDesignedWindow) {
     TForm5& book = Open();
@@ -44,7 +45,7 @@ TEST_F(PhoneBookWindowTest, LayoutFromTheFileAndBackWithoutShowing) {
          QRect(93, 122, 623, 375), 200, kDesignedLayout},
     };
     for (const auto& c : cases) {
-        WriteBook(c.line, {"ann,1"});
+        WriteBook(c.line, {{"ann", "1"}});
         TForm5& book = Open();
         EXPECT_FALSE(book.isMaximized()) << c.name;
         EXPECT_EQ(QRect(book.pos(), book.size()), c.geometry) << c.name;
@@ -58,7 +59,7 @@ TEST_F(PhoneBookWindowTest, AMaximisedWindowIsSavedAsTheWorkAreaAndComesBackMaxi
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
     const std::string widths = "50,60,70,80,90,100,110,120,130,140";
     WriteBook(std::to_string(area.width()) + "," + std::to_string(area.height() + 1) + "," + widths + ",10,20",
-              {"ann,1"});
+              {{"ann", "1"}});
     const std::string expected = std::to_string(area.width()) + "," + std::to_string(area.height()) + "," + widths +
                                  "," + std::to_string(area.left()) + "," + std::to_string(area.top());
 
@@ -73,7 +74,7 @@ TEST_F(PhoneBookWindowTest, AMaximisedWindowIsSavedAsTheWorkAreaAndComesBackMaxi
 }
 
 TEST_F(PhoneBookWindowTest, TheLayoutSavedIsTheWindowsAsTheUserLeftIt) {
-    WriteBook(kDesignedLayout, {"ann,1"});
+    WriteBook(kDesignedLayout, {{"ann", "1"}});
     TForm5& book = OpenShown();
     book.resize(640, 400);
     book.move(30, 40);
@@ -114,7 +115,7 @@ TEST_F(PhoneBookWindowTest, TitleClicksSortAndTheSelectionFollowsItsEntry) {
 }
 
 TEST_F(PhoneBookWindowTest, TypingACharacterMovesToTheNextEntryBeginningWithIt) {
-    WriteBook(kDesignedLayout, {"bob,2", "Anna,3", "alice,1", ",9"});
+    WriteBook(kDesignedLayout, {{"bob", "2"}, {"Anna", "3"}, {"alice", "1"}, {"", "9"}});
     TForm5& book = OpenShown();
     ASSERT_EQ(Names(), ",alice,Anna,bob");
     const struct {

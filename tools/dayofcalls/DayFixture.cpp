@@ -2,20 +2,6 @@
 
 namespace dayofcalls {
 
-namespace {
-
-std::string Quoted(const std::string& text) {
-    if (text.find_first_of(" ,\"") == std::string::npos) return text;
-    std::string out = "\"";
-    for (const char c : text) {
-        if (c == '"') out += '"';
-        out += c;
-    }
-    return out + "\"";
-}
-
-}  // namespace
-
 const std::vector<BookEntry>& DayPhoneBook() {
     static const std::vector<BookEntry> entries = {
         {"Nora Quill", "01632960111", "Quill & Daughters"},
@@ -38,22 +24,6 @@ std::string DaySettingsFile() {
            "[HttpRefresh]\r\nEnabled=1\r\nTime=5\r\n"
            "[General]\r\nAllowCloseX=0\r\nPopup=0\r\nSwitchPar=0\r\nPrefix=1\r\n"
            "PrefixNumber=" + std::string(kDayPrefix) + "\r\nPrefixBracket=1\r\nMuteSound=0\r\n";
-}
-
-std::string DayPhoneBookFile() {
-    const std::string font = "\"clBlack,0,0,0,clBlack\"";
-    std::string fontColumns = "FontColSettings";
-    for (int c = 0; c < 10; ++c) fontColumns += "," + font;
-    std::string fontRows = "FontRowSettings";
-    for (std::size_t r = 0; r <= DayPhoneBook().size(); ++r) fontRows += "," + font;
-    std::string file = "GenerelSettings,0\r\n" + fontColumns + "\r\n" + fontRows +
-                       "\r\nUserSettings\r\n"
-                       "623,375,200,200,200,200,200,200,200,200,200,200,93,122\r\n"
-                       "NAME,NUMBER,COMPANY,\"ADDRESS 1\",\"ADDRESS 2\",TOWN,COUNTY,POSTCODE,NOTE1,NOTE2\r\n";
-    for (const BookEntry& e : DayPhoneBook()) {
-        file += Quoted(e.name) + "," + Quoted(e.number) + "," + Quoted(e.company) + ",,,,,,,\r\n";
-    }
-    return file;
 }
 
 const std::vector<std::vector<std::string>>& YesterdaysRows() {

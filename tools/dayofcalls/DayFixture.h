@@ -23,9 +23,6 @@ inline constexpr const char* kDayPrefix = "18866";
 // brackets.
 std::string DaySettingsFile();
 
-// phonebook.log holding DayPhoneBook() in the program's file format.
-std::string DayPhoneBookFile();
-
 // The rows calls.log holds before the day, newest first, nine cells each.
 const std::vector<std::vector<std::string>>& YesterdaysRows();
 

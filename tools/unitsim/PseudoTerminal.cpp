@@ -17,7 +17,7 @@ namespace {
 
 }  // namespace
 
-PseudoTerminal::PseudoTerminal() {
+PseudoTerminal::PseudoTerminal(Line line) {
     master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (master_ < 0) Fail("posix_openpt");
     try {
@@ -28,10 +28,12 @@ PseudoTerminal::PseudoTerminal() {
         slavePath_ = name;
         slave_ = open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
         if (slave_ < 0) Fail("open slave");
-        termios tio{};
-        if (tcgetattr(slave_, &tio) != 0) Fail("tcgetattr");
-        cfmakeraw(&tio);
-        if (tcsetattr(slave_, TCSANOW, &tio) != 0) Fail("tcsetattr");
+        if (line == Line::Raw) {
+            termios tio{};
+            if (tcgetattr(slave_, &tio) != 0) Fail("tcgetattr");
+            cfmakeraw(&tio);
+            if (tcsetattr(slave_, TCSANOW, &tio) != 0) Fail("tcsetattr");
+        }
         const int flags = fcntl(master_, F_GETFL);
         if (flags < 0 || fcntl(master_, F_SETFL, flags | O_NONBLOCK) != 0) Fail("fcntl O_NONBLOCK");
     } catch (...) {

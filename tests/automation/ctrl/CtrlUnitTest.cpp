@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "tests/automation/ctrl/CtrlTestSupport.h"
-#include "tests/automation/ctrl/UnitOnPty.h"
+#include "tests/support/UnitOnPty.h"
 
 namespace {
 
@@ -58,11 +58,11 @@ std::string RawStatus(std::uint32_t word, std::uint8_t digit) {
 
 class CtrlUnitTest : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_FALSE(unit.Path().empty()); }
+    void SetUp() override { ASSERT_FALSE(unit.SlavePath().empty()); }
 
     void ConnectReady() {
         ASSERT_TRUE(unit.WaitIdle());  // what the unit was told before the PC connects
-        ASSERT_EQ(ctrl.Connect(unit.Path().c_str()), 0);
+        ASSERT_EQ(ctrl.Connect(unit.SlavePath().c_str()), 0);
         ASSERT_TRUE(PumpUntil(ctrl, [&] { return ctrl.IsBusy() == 0; }));
         site.TakeEvents();
     }
@@ -70,7 +70,7 @@ protected:
         return PumpUntil(ctrl, [&] { return unit.Idle(); }) && PumpUntil(ctrl, [] { return false; }, 100ms) == false;
     }
 
-    UnitOnPty unit;
+    testsupport::UnitOnPty unit;
     RecordingSite site;
     CTaviCtrl ctrl{&site};
 };
@@ -78,14 +78,14 @@ protected:
 TEST_F(CtrlUnitTest, ConnectBringsTheCountsAndThenTheControlIsNotBusy) {
     unit.Command("counts 2 1 3");
     ASSERT_TRUE(unit.WaitIdle());
-    ASSERT_EQ(ctrl.Connect(unit.Path().c_str()), 0);
+    ASSERT_EQ(ctrl.Connect(unit.SlavePath().c_str()), 0);
     EXPECT_EQ(ctrl.IsBusy(), 1);
     ASSERT_TRUE(PumpUntil(ctrl, [&] { return ctrl.IsBusy() == 0; }));
     EXPECT_EQ(ctrl.MissedCalls(), 3);
     EXPECT_EQ(ctrl.MissedIncoming(), 2);
     EXPECT_EQ(ctrl.MissedOutgoing(), 1);
     EXPECT_EQ(ctrl.MissedLost(), 3);
-    EXPECT_EQ(ctrl.ComPort(), unit.Path());
+    EXPECT_EQ(ctrl.ComPort(), unit.SlavePath());
     EXPECT_TRUE(site.events.empty());
 }
 
@@ -174,22 +174,22 @@ TEST(CtrlUnitFailure, PortThatCannotBeOpenedFailsTheControlOnceDispatched) {
 }
 
 TEST(CtrlUnitFailure, NoAnswerToTheClockFailsTheControlAfterFiveSeconds) {
-    UnitOnPty silent(false);
+    testsupport::UnitOnPty silent({.answering = false});
     RecordingSite site;
     CTaviCtrl ctrl(&site);
-    ASSERT_EQ(ctrl.Connect(silent.Path().c_str()), 0);
+    ASSERT_EQ(ctrl.Connect(silent.SlavePath().c_str()), 0);
     const auto start = std::chrono::steady_clock::now();
     ASSERT_TRUE(PumpUntil(ctrl, [&] { return ctrl.MissedCalls() == -1; }, 10s));
     EXPECT_GE(std::chrono::steady_clock::now() - start, 4500ms);
-    EXPECT_EQ(ctrl.Connect(silent.Path().c_str()), 240);
+    EXPECT_EQ(ctrl.Connect(silent.SlavePath().c_str()), 240);
 }
 
 TEST(CtrlUnitLifetime, ControlDestroyedWhileTheUnitIsTalking) {
-    UnitOnPty unit;
+    testsupport::UnitOnPty unit;
     {
         RecordingSite site;
         CTaviCtrl ctrl(&site);
-        ASSERT_EQ(ctrl.Connect(unit.Path().c_str()), 0);
+        ASSERT_EQ(ctrl.Connect(unit.SlavePath().c_str()), 0);
         ASSERT_TRUE(PumpUntil(ctrl, [&] { return ctrl.IsBusy() == 0; }));
         unit.Command("dial 0123456789");
         unit.Command("ring 0123 X");
@@ -201,7 +201,7 @@ TEST(CtrlUnitLifetime, ControlDestroyedWhileTheUnitIsTalking) {
     // second control connects and hears the next call.
     RecordingSite site;
     CTaviCtrl again(&site);
-    ASSERT_EQ(again.Connect(unit.Path().c_str()), 0);
+    ASSERT_EQ(again.Connect(unit.SlavePath().c_str()), 0);
     unit.Command("ring 0456 Y");
     EXPECT_TRUE(PumpUntil(again, [&] { return Contains(site.events, "PhoneNumberChanged 0456"); }))
         << ::testing::PrintToString(site.events);

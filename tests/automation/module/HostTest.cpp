@@ -6,7 +6,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
-#include <pty.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -27,6 +26,7 @@
 #include "platform/automation/RegistrationFile.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/Files.h"
+#include "tests/support/Terminal.h"
 
 namespace fs = std::filesystem;
 using testsupport::ChildProcess;
@@ -354,18 +354,14 @@ TEST_F(WithUnit, PortThatCannotBeOpened) {
 }
 
 TEST_F(WithUnit, SilentUnitFailsAfterTheCommandTimeout) {
-    int master = -1;
-    int slave = -1;
-    char name[256];
-    ASSERT_EQ(::openpty(&master, &slave, name, nullptr, nullptr), 0);
-    ::close(slave);
+    testsupport::PtyPair silent;
+    ASSERT_TRUE(silent.Ok());
     TTavi tavi(kProgramDir);
     const auto start = std::chrono::steady_clock::now();
-    ASSERT_EQ(tavi.Connect(name), 0);
+    ASSERT_EQ(tavi.Connect(silent.SlavePath()), 0);
     ASSERT_TRUE(Pump(tavi, [&] { return tavi.MissedCalls() == -1; }, std::chrono::seconds(10)));
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(4500));
-    EXPECT_EQ(tavi.Connect(name), 240);
-    ::close(master);
+    EXPECT_EQ(tavi.Connect(silent.SlavePath()), 240);
 }
 
 }  // namespace

@@ -274,7 +274,6 @@ TEST(ControlObject, FiresEventsToConnectedSinksByDispid) {
 TEST(ControlObject, SinkThatThrowsOutOfTheDispatchLeavesNothingBehind) {
     testsupport::PtyPair unit;
     ASSERT_TRUE(unit.Ok());
-    testsupport::MakeRaw(unit.Master());
     RecordingSink sink;
     int calls = 0;
     sink.onEvent = [&] {
@@ -295,12 +294,12 @@ TEST(ControlObject, SinkThatThrowsOutOfTheDispatchLeavesNothingBehind) {
         ASSERT_EQ(Call(*control, tavi::dispid::Connect,
                        {MakeString(AllocAutoString(Cp1252ToUtf16(unit.SlavePath())))}, result),
                   S_OK);
-        ASSERT_EQ(testsupport::ReadBytes(unit.Master(), 16).size(), 16u);  // the clock command
+        ASSERT_EQ(unit.Read(16).size(), 16u);  // the clock command
         // Two status frames, off hook: each is one message to the control.
         const testsupport::Bytes offHook = {0x05, 0x06, 0xC0, 0x40, 0x00, 0x00, 0x00, 0xFF, 0xF6};
-        testsupport::WriteAll(unit.Master(), offHook);
-        testsupport::WriteAll(unit.Master(), offHook);
-        ASSERT_EQ(testsupport::ReadBytes(unit.Master(), 2), (testsupport::Bytes{0x06, 0x06}));  // both posted
+        ASSERT_TRUE(unit.Write(offHook));
+        ASSERT_TRUE(unit.Write(offHook));
+        ASSERT_EQ(unit.Read(2), (testsupport::Bytes{0x06, 0x06}));  // both posted
 
         pollfd p{pump->MessageFd(), POLLIN, 0};
         ASSERT_EQ(poll(&p, 1, 5000), 1);
