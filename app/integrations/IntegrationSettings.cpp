@@ -4,9 +4,9 @@
 #include <system_error>
 
 #include "app/integrations/PrivateFile.h"
-#include "app/main/FileIo.h"
-#include "app/main/IniText.h"
-#include "app/main/UserError.h"
+#include "app/files/FileIo.h"
+#include "app/main/settings/IniText.h"
+#include "app/files/UserError.h"
 
 namespace {
 

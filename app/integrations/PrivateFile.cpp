@@ -9,7 +9,7 @@
 #include <system_error>
 #include <unistd.h>
 
-#include "app/main/FileIo.h"
+#include "app/files/FileIo.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "app/tavilib/ProgramFolder.h"
 #include "app/tavilib/TTaviEventSink.h"
 #include "app/tavilib/TaviBinding.h"
-#include "platform/automation/Cp1252.h"
+#include "platform/objectmodel/Cp1252.h"
 
 namespace tavilib {
 

@@ -25,8 +25,8 @@
 #include <string>
 
 #include "app/tavilib/ControlLoader.h"
-#include "platform/automation/ComPtr.h"
-#include "platform/automation/Interfaces.h"
+#include "platform/objectmodel/ComPtr.h"
+#include "platform/objectmodel/Interfaces.h"
 
 namespace tavilib {
 

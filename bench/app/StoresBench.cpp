@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "app/calllog/CallLogTable.h"
-#include "app/main/FileIo.h"
+#include "app/files/FileIo.h"
 #include "app/phonebook/PhoneBookTable.h"
 
 namespace {

@@ -5,8 +5,8 @@
 // the way it would include the header that comes with a control; nothing
 // here is linked.
 
-#include "platform/automation/Guid.h"
-#include "platform/automation/Interfaces.h"
+#include "platform/objectmodel/Guid.h"
+#include "platform/objectmodel/Interfaces.h"
 
 namespace tavi {
 

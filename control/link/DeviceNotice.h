@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "platform/automation/HookEvents.h"
+#include "platform/objectmodel/HookEvents.h"
 
 // One item posted from the device link to the control's window. The link
 // allocates the notice and the payload copy with the C allocator; whoever

@@ -9,12 +9,12 @@
 
 #include "app/calllog/CallLogTable.h"
 #include "app/lineside/LineSide.h"
-#include "app/main/CallClock.h"
-#include "app/main/CallHandler.h"
-#include "app/main/CallHandlerEffects.h"
-#include "app/main/LiveCallGrid.h"
-#include "app/main/Settings.h"
-#include "app/main/UserError.h"
+#include "app/main/calls/CallClock.h"
+#include "app/main/calls/CallHandler.h"
+#include "app/main/calls/CallHandlerEffects.h"
+#include "app/main/calls/LiveCallGrid.h"
+#include "app/main/settings/Settings.h"
+#include "app/files/UserError.h"
 #include "app/phonebook/PhoneBookTable.h"
 #include "tests/support/Files.h"
 

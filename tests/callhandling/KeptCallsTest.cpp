@@ -2,7 +2,7 @@
 // log, their names, and no second copy at a second fetch.
 #include <gtest/gtest.h>
 
-#include "app/main/KeptCalls.h"
+#include "app/main/calls/KeptCalls.h"
 #include "tests/callhandling/CallFixture.h"
 
 namespace calltest {

@@ -19,8 +19,8 @@
 #include <memory>
 
 #include "app/calllog/CallLogWindow.h"
-#include "app/main/MainWindow.h"
-#include "app/main/ProgramWindows.h"
+#include "app/main/window/MainWindow.h"
+#include "app/main/window/ProgramWindows.h"
 #include "app/web/RemoteViewWindow.h"
 #include "app/tavilib/ProgramFolder.h"
 #include "tests/support/Files.h"

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "app/tavilib/TTavi.h"
-#include "platform/automation/Cp1252.h"
+#include "platform/objectmodel/Cp1252.h"
 
 namespace taviwatch {
 

@@ -5,7 +5,7 @@
 
 #include "control/automation/TaviCtrl.h"
 #include "control/automation/module/TaviIds.h"
-#include "platform/automation/Cp1252.h"
+#include "platform/objectmodel/Cp1252.h"
 
 namespace tavi {
 

@@ -8,8 +8,8 @@
 #include <span>
 #include <string_view>
 
-#include "platform/automation/Guid.h"
-#include "platform/automation/Interfaces.h"
+#include "platform/objectmodel/Guid.h"
+#include "platform/objectmodel/Interfaces.h"
 #include "control/automation/TaviInterface.h"
 
 namespace tavi {

@@ -17,9 +17,9 @@
 #include "control/automation/module/TaviControlObject.h"
 #include "control/automation/module/TaviIds.h"
 #include "control/automation/module/TypeLibrary.h"
-#include "platform/automation/ComPtr.h"
-#include "platform/automation/Cp1252.h"
-#include "platform/automation/RegistrationFile.h"
+#include "platform/objectmodel/ComPtr.h"
+#include "platform/objectmodel/Cp1252.h"
+#include "platform/objectmodel/RegistrationFile.h"
 #include "tests/support/Files.h"
 #include "tests/support/Terminal.h"
 

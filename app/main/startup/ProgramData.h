@@ -1,0 +1,57 @@
+#pragma once
+// Everything the program keeps for the run, owned beside the windows and
+// created before any of them: the settings, calls.log and phonebook.log with
+// their tables, the live call grid and the call-list page with its server.
+// The call handlers record and save through it, so a call's record never
+// depends on a window existing or being open; the windows are views over
+// what it holds. No window type.
+#include <optional>
+#include <string>
+
+#include "app/calllog/CallLogStore.h"
+#include "app/integrations/IntegrationSettings.h"
+#include "app/main/calls/LiveCallGrid.h"
+#include "app/main/settings/Settings.h"
+#include "app/phonebook/PhoneBookStore.h"
+#include "app/web/PageService.h"
+
+class ProgramData {
+public:
+    // The data of the program in `programFolder` (with a trailing '/'); the
+    // settings stay zero until the main window reads callerid.ini, the tables
+    // empty until Load.
+    ProgramData(std::string programFolder, WorkArea workArea, PageServer::Options serverOptions = {});
+
+    // Loads calls.log and phonebook.log (or writes a new phonebook.log); the
+    // main window does this once it knows the control can be made, before
+    // it connects the control. Later calls do nothing.
+    void Load();
+
+    const std::string& ProgramFolder() const { return programFolder_; }
+    TSettings& Settings() { return settings_; }
+    CallLogStore& CallLog() { return *callLog_; }
+    PhoneBookStore& PhoneBook() { return *phoneBook_; }
+    LiveCallGrid& LiveGrid() { return liveGrid_; }
+    PageService& Page() { return page_; }
+    // integrations.ini: read when the data is made, written by the
+    // Integrations window only.
+    IntegrationsFile& IntegrationsStore() { return integrationsFile_; }
+    IntegrationSettings& Integrations() { return integrations_; }
+
+    // Builds the page from the live grid, with the settings' refresh choice,
+    // and hands it to the server, which is started again when the settings
+    // switch it on. `updateTime` is the time of the build as the page shows
+    // it. Returns a failure to show the user now, or none.
+    [[nodiscard]] std::optional<std::string> RebuildPage(const std::string& updateTime);
+
+private:
+    std::string programFolder_;
+    WorkArea workArea_;
+    TSettings settings_;
+    std::optional<CallLogStore> callLog_;
+    std::optional<PhoneBookStore> phoneBook_;
+    LiveCallGrid liveGrid_;
+    PageService page_;
+    IntegrationsFile integrationsFile_;
+    IntegrationSettings integrations_;
+};
