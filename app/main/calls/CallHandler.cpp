@@ -50,12 +50,13 @@ constexpr const char* kChooseIncoming = "Please choose an incoming number to add
 }  // namespace
 
 CallHandler::CallHandler(TSettings& settings, LiveCallGrid& liveGrid, CallLogTable& callLog,
-                         const PhoneBookTable& phoneBook, LineSide& lineSide, CallClock& clock,
-                         CallHandlerEffects& effects)
+                         const PhoneBookTable& phoneBook, CallRecordKeeping& records, LineSide& lineSide,
+                         CallClock& clock, CallHandlerEffects& effects)
     : settings_(settings),
       live_(liveGrid),
       log_(callLog),
       phoneBook_(phoneBook),
+      records_(records),
       lineSide_(lineSide),
       clock_(clock),
       effects_(effects) {}
@@ -105,7 +106,7 @@ void CallHandler::WriteRow1(std::span<const std::string> cells) {
     for (std::size_t column = 0; column < cells.size(); ++column) log_.SetCell(column, 1, cells[column]);
 }
 
-void CallHandler::Tavi1PhoneNumberChanged(const std::string& phoneNumber) {
+void CallHandler::IncomingNumber(const std::string& phoneNumber) {
     std::string number = CellText(phoneNumber);
     IncomingCaller caller;
     std::string title;
@@ -130,8 +131,8 @@ void CallHandler::Tavi1PhoneNumberChanged(const std::string& phoneNumber) {
             WriteRow1(cells);
             rowWritten = true;
 
-            failures.Try([this] { effects_.RebuildPage(); });
-            effects_.SaveCallLog(failures.Notices());
+            failures.Try([this] { records_.RebuildPage(); });
+            records_.SaveCallLog(failures.Notices());
             effects_.CallChanged("ring", live_.Rows()[1]);
         },
         // The pop-up shows who is calling even when the save failed; the
@@ -141,7 +142,7 @@ void CallHandler::Tavi1PhoneNumberChanged(const std::string& phoneNumber) {
         });
 }
 
-void CallHandler::Tavi1DialedChar(const std::string& dialedChar) {
+void CallHandler::DialledCharacter(const std::string& dialedChar) {
     const std::string stored = CellText(MapDialledChar(dialedChar));
     const bool opensCall = dialedNumber_.empty() && !stored.empty();
     dialedNumber_ += stored;
@@ -158,12 +159,12 @@ void CallHandler::Tavi1DialedChar(const std::string& dialedChar) {
     if (!dialedNumber_.empty()) {
         live_.SetCell(LIVE_NUMBER, outgoingLiveRow_, dialedNumber_);
         log_.SetCell(CALL_LOG_NUMBER, outgoingLogRow_, dialedNumber_);
-        RunReportingFailures([this](Failures& failures) { effects_.SaveCallLog(failures.Notices()); });
+        RunReportingFailures([this](Failures& failures) { records_.SaveCallLog(failures.Notices()); });
         effects_.CallChanged("dial", live_.Rows()[outgoingLiveRow_]);
     }
 }
 
-void CallHandler::Tavi1EventChanged(std::int16_t code) {
+void CallHandler::HookEvent(std::int16_t code) {
     if (code == kEventOffHook) RunReportingFailures([this](Failures& failures) { OffHook(failures); });
     if (code == kEventOnHook) RunReportingFailures([this](Failures& failures) { OnHook(failures); });
 }
@@ -208,9 +209,9 @@ void CallHandler::OnHook(Failures& failures) {
         NameOutgoing(1, 1);
     }
 
-    failures.Try([this] { effects_.RebuildPage(); });
+    failures.Try([this] { records_.RebuildPage(); });
     // Saved here too, so that the duration and the name survive a crash.
-    effects_.SaveCallLog(failures.Notices());
+    records_.SaveCallLog(failures.Notices());
     effects_.LineChanged(false);
     if (endedRow != 0 && endedRow < live_.RowCount()) effects_.CallChanged("end", live_.Rows()[endedRow]);
 }
@@ -230,13 +231,13 @@ void CallHandler::NameOutgoing(std::size_t liveRow, std::size_t logRow) {
     }
 }
 
-void CallHandler::SortGrid1SelectCell(std::size_t modelRow) {
+void CallHandler::RowSelected(std::size_t modelRow) {
     effects_.EnableAddSelected();
     selectedRow_ = modelRow;
     effects_.SetSelectedRowText(std::to_string(modelRow));
 }
 
-void CallHandler::Add1Click() {
+void CallHandler::AddSelectedNumber() {
     const bool incoming = selectedRow_ && *selectedRow_ < live_.RowCount() && *selectedRow_ >= 1 &&
                           live_.Cell(LIVE_CALL, *selectedRow_) == kIn;
     if (!incoming) {

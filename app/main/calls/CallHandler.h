@@ -10,6 +10,7 @@
 #include "app/lineside/LineSide.h"
 #include "app/main/calls/CallClock.h"
 #include "app/main/calls/CallHandlerEffects.h"
+#include "app/main/calls/CallRecordKeeping.h"
 #include "app/main/calls/LiveCallGrid.h"
 #include "app/main/settings/Settings.h"
 #include "app/phonebook/PhoneBookTable.h"
@@ -22,9 +23,10 @@ inline constexpr std::int16_t kEventOnHook = HOOK_EVENT_ON_HOOK;
 // The main window's handling of the caller-ID control's events and of the
 // live grid's selection, as logic over the tables: every call becomes a row
 // at the top of the live grid and of the call log, named from the phone
-// book, timed from the hook events and saved to calls.log. Everything the
-// window shows or switches goes through CallHandlerEffects and LineSide, so
-// the window's slots only convert their arguments and call these methods.
+// book, timed from the hook events and saved to calls.log. calls.log and the
+// page are kept through CallRecordKeeping (the program's data); everything
+// the window shows or switches goes through CallHandlerEffects and LineSide,
+// so the window's slots only convert their arguments and call these methods.
 //
 // All methods run on the user-interface thread. While a handler waits in a
 // modal window (the pop-up, a message box) further events may be handled;
@@ -39,35 +41,35 @@ inline constexpr std::int16_t kEventOnHook = HOOK_EVENT_ON_HOOK;
 class CallHandler {
 public:
     CallHandler(TSettings& settings, LiveCallGrid& liveGrid, CallLogTable& callLog, const PhoneBookTable& phoneBook,
-                LineSide& lineSide, CallClock& clock, CallHandlerEffects& effects);
+                CallRecordKeeping& records, LineSide& lineSide, CallClock& clock, CallHandlerEffects& effects);
 
     // An incoming call's number (the control's PhoneNumberChanged): wakes
     // the monitor, drops a leading "9", names the caller from the phone
     // book, sets the window title, fills an "IN" row in both grids, rebuilds
     // the page, saves calls.log and, when Popup is set, shows the pop-up.
-    void Tavi1PhoneNumberChanged(const std::string& phoneNumber);
+    void IncomingNumber(const std::string& phoneNumber);
 
     // A character dialled on the handset (DialedChar): the first one of a
     // number opens an "OUT" row in both grids; the number so far goes into
     // that row and calls.log is saved.
-    void Tavi1DialedChar(const std::string& dialedChar);
+    void DialledCharacter(const std::string& dialedChar);
 
     // A status event (EventChanged): 5 off hook, 27 on hook; others are
     // ignored.
-    void Tavi1EventChanged(std::int16_t code);
+    void HookEvent(std::int16_t code);
 
     // The user selected a cell in row `modelRow` of the live grid (the
     // LiveCallGrid row, 1 being the newest call, whatever the view's sort
     // order): enables "&Add Selected Number" and shows the row number. The
     // selection, and the number shown, follow the call when new rows go in
     // above it.
-    void SortGrid1SelectCell(std::size_t modelRow);
+    void RowSelected(std::size_t modelRow);
 
     // "&Add Selected Number": offers the selected incoming call's number to
     // the add-entry dialog, or shows "Please choose an incoming number to
     // add" when the selected row is not an incoming call (or nothing was
     // selected).
-    void Add1Click();
+    void AddSelectedNumber();
 
     // The call state, for the window and for tests.
     const std::string& DialedNumber() const { return dialedNumber_; }
@@ -91,6 +93,7 @@ private:
     LiveCallGrid& live_;
     CallLogTable& log_;
     const PhoneBookTable& phoneBook_;
+    CallRecordKeeping& records_;
     LineSide& lineSide_;
     CallClock& clock_;
     CallHandlerEffects& effects_;

@@ -2,8 +2,8 @@
 #include <string>
 #include <vector>
 
-// What the call handlers need from the main window besides the tables: the
-// screen, the other windows and the page. All texts are Windows-1252. The
+// What the call handlers need from the main window besides the tables and
+// the record keeping: the screen and the other windows. All texts are Windows-1252. The
 // window implements this; tests record the calls.
 class CallHandlerEffects {
 public:
@@ -20,15 +20,6 @@ public:
     virtual void ShowHookPicture(bool offHook) = 0;
     // The status bar's LED: busy (true) or free.
     virtual void SetLedBusy(bool busy) = 0;
-    // Rebuilds the web page from the live grid. May throw UserError (for
-    // example when the page server cannot be started again); shows nothing
-    // itself, the handler reports the failure through ReportError.
-    virtual void RebuildPage() = 0;
-    // Saves the call log to calls.log in the program folder; a notice the
-    // save returns (an unreadable old file moved aside) goes into `notices`,
-    // which the handler shows once the call is recorded. Throws UserError
-    // when the file cannot be written.
-    virtual void SaveCallLog(std::vector<std::string>& notices) = 0;
     // The caller pop-up: sets its caption and texts and shows it modally,
     // returning when it has closed. When it is already showing (a call came
     // in while it was open) it only takes the new caption and texts and

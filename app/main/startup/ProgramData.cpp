@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "app/files/UserError.h"
 #include "app/web/CallLogPage.h"
 
 ProgramData::ProgramData(std::string programFolder, WorkArea workArea, PageServer::Options serverOptions)
@@ -23,4 +24,21 @@ std::optional<std::string> ProgramData::RebuildPage(const std::string& updateTim
     content.refreshMinutes = settings_.HttpRefreshTime;
     content.updateTime = updateTime;
     return page_.Rebuild(BuildCallLogPageLines(content), settings_.HttpEnabled);
+}
+
+CallHandler& ProgramData::StartCallHandling(LineSide& lineSide, CallClock& clock, CallHandlerEffects& effects) {
+    clock_ = &clock;
+    handler_.emplace(settings_, liveGrid_, CallLog().Table(), PhoneBook().Table(), static_cast<CallRecordKeeping&>(*this),
+                     lineSide, clock, effects);
+    return *handler_;
+}
+
+void ProgramData::RebuildPage() {
+    const std::optional<std::string> failure = RebuildPage(clock_->Now().time);
+    if (pageRebuilt_) pageRebuilt_();
+    if (failure) throw UserError(*failure);
+}
+
+void ProgramData::SaveCallLog(std::vector<std::string>& notices) {
+    if (std::optional<std::string> notice = CallLog().Save()) notices.push_back(std::move(*notice));
 }

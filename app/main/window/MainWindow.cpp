@@ -149,9 +149,10 @@ TForm1::TForm1(ProgramData& programData, QWidget* parent)
 
     // The call handling exists before the control is connected, so no event
     // of the control ever finds it missing.
-    handler_ = std::make_unique<CallHandler>(data_.Settings(), data_.LiveGrid(), data_.CallLog().Table(),
-                                             data_.PhoneBook().Table(), lineSide_, clock_,
-                                             static_cast<CallHandlerEffects&>(*this));
+    data_.StartCallHandling(lineSide_, clock_, static_cast<CallHandlerEffects&>(*this));
+    data_.OnPageRebuilt([this] {
+        if (windows_.remote != nullptr) windows_.remote->ShowServerState();
+    });
     ConnectControlEvents();
 
     Timer1.setSingleShot(true);
@@ -166,7 +167,8 @@ TForm1::~TForm1() {
     // The child windows, views and models refer to the settings, the tables
     // and the control held by this window's members: they go first.
     data_.LiveGrid().SetObserver(nullptr);
-    handler_.reset();
+    data_.OnPageRebuilt({});
+    data_.StopCallHandling();
     const ProgramWindows w = windows_;
     for (QWidget* window : {static_cast<QWidget*>(w.about), static_cast<QWidget*>(w.callLog),
                             static_cast<QWidget*>(w.phoneBook), static_cast<QWidget*>(w.remote),
@@ -220,7 +222,7 @@ void TForm1::BuildGrid() {
         ui::Guarded(this, [&] {
             const QModelIndex source = liveSort_->mapToSource(liveSort_->index(viewRow, 0));
             if (!source.isValid()) return;
-            handler_->SortGrid1SelectCell(static_cast<std::size_t>(source.row()) + 1);
+            data_.Calls().RowSelected(static_cast<std::size_t>(source.row()) + 1);
         });
     });
 }
@@ -421,7 +423,7 @@ void TForm1::Database1Click() {
 }
 
 void TForm1::Add1Click() {
-    ui::Guarded(this, [this] { handler_->Add1Click(); });
+    ui::Guarded(this, [this] { data_.Calls().AddSelectedNumber(); });
 }
 
 void TForm1::HTTP1Click() {
@@ -487,7 +489,7 @@ void TForm1::Timer1Timer() {
 // ---- the control's events ---------------------------------------------------
 
 void TForm1::Tavi1PhoneNumberChanged(const std::string& phoneNumber) {
-    ui::Guarded(this, [&] { handler_->Tavi1PhoneNumberChanged(phoneNumber); });
+    ui::Guarded(this, [&] { data_.Calls().IncomingNumber(phoneNumber); });
     AfterCallEvent();
 }
 
@@ -496,12 +498,12 @@ void TForm1::Tavi1StatusChanged(std::int16_t) {
 }
 
 void TForm1::Tavi1DialedChar(const std::string& dialedChar) {
-    ui::Guarded(this, [&] { handler_->Tavi1DialedChar(dialedChar); });
+    ui::Guarded(this, [&] { data_.Calls().DialledCharacter(dialedChar); });
     AfterCallEvent();
 }
 
 void TForm1::Tavi1EventChanged(std::int16_t eventCode) {
-    ui::Guarded(this, [&] { handler_->Tavi1EventChanged(eventCode); });
+    ui::Guarded(this, [&] { data_.Calls().HookEvent(eventCode); });
     AfterCallEvent();
 }
 
@@ -616,10 +618,6 @@ void TForm1::SavePhoneBook() {
     if (notice) ui::ShowMessage(this, *notice);
 }
 
-void TForm1::SaveCallLog(std::vector<std::string>& notices) {
-    if (auto notice = data_.CallLog().Save()) notices.push_back(std::move(*notice));
-}
-
 // ---- CallHandlerEffects -------------------------------------------------------
 
 void TForm1::WakeMonitor() { ::WakeMonitor(); }
@@ -682,11 +680,6 @@ std::string TForm1::UpdateTimeText() const {
         locale.toString(QTime::currentTime(), TimeFormatWithoutZone(locale.timeFormat(QLocale::LongFormat))));
 }
 
-void TForm1::RebuildPage() {
-    if (std::optional<std::string> failure = data_.RebuildPage(UpdateTimeText())) throw UserError(*failure);
-    if (windows_.remote != nullptr) windows_.remote->ShowServerState();
-}
-
 void TForm1::BuildCallLogPage() {
     const std::optional<std::string> failure = data_.RebuildPage(UpdateTimeText());
     if (windows_.remote != nullptr) windows_.remote->ShowServerState();
@@ -704,7 +697,9 @@ void TForm1::ShowPopup(const std::string& caption, const std::string& name, cons
 }
 
 void TForm1::ShowAddEntry(const std::string& number) {
-    if (windows_.addEntry != nullptr) windows_.addEntry->ShowModalWithNumber(number);
+    if (windows_.addEntry == nullptr) return;
+    std::optional<PhoneBookEntry> entry = windows_.addEntry->AskForEntry(number);
+    if (entry && windows_.phoneBook != nullptr) windows_.phoneBook->AddEntry(std::move(*entry));
 }
 
 void TForm1::EnableAddSelected() { Add1->setEnabled(true); }

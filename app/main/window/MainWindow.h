@@ -80,7 +80,7 @@ public:
     ProgramData& Data() { return data_; }
     TSettings& Settings() { return data_.Settings(); }
     LiveCallGrid& LiveGrid() { return data_.LiveGrid(); }
-    CallHandler& Handler() { return *handler_; }
+    CallHandler& Handler() { return data_.Calls(); }
     const ProgramWindows& Windows() const { return windows_; }
     tavilib::TTavi& Control() { return *Tavi1; }
 
@@ -181,8 +181,6 @@ private:
     void SetApplicationTitle(const std::string& text) override;
     void ShowHookPicture(bool offHook) override;
     void SetLedBusy(bool busy) override;
-    void SaveCallLog(std::vector<std::string>& notices) override;
-    void RebuildPage() override;
     void ShowPopup(const std::string& caption, const std::string& name, const std::string& number,
                    const std::string& company) override;
     void ShowAddEntry(const std::string& number) override;
@@ -207,7 +205,6 @@ private:
     QTimer clockTimer_;
     SystemLineSide lineSide_;
     CallClockQt clock_;
-    std::unique_ptr<CallHandler> handler_;
     ProgramWindows windows_;
     bool ledBusy_ = false;
     bool unitPresent_ = true;

@@ -17,7 +17,8 @@ ProgramWindows CreateProgramWindows(TForm1& form1) {
     windows.callLog = new TForm4(data.CallLog(), &form1);
     windows.phoneBook = new TForm5(data.PhoneBook(), &form1);
     windows.remote = new TForm8(data.Settings(), data.Page(), [&form1] { form1.BuildCallLogPage(); }, &form1);
-    windows.addEntry = new TForm9(*windows.phoneBook, &form1);
+    windows.addEntry = new TForm9(&form1);
+    windows.phoneBook->SetAddEntryDialog(windows.addEntry);
     windows.general = new TGeneral(data.Settings(), &form1);
     windows.popup = new TForm11(&form1);
     windows.integrations = new TIntegrations(data.IntegrationsStore(), &form1);
