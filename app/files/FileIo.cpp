@@ -119,11 +119,12 @@ std::string ReadFileBytes(const std::string& path) {
     return bytes;
 }
 
-void WriteFileAtomically(const std::string& path, std::string_view bytes) {
-    WriteFileAtomically(path, [bytes](const ByteWriter& write) { write(bytes); });
+void WriteFileAtomically(const std::string& path, std::string_view bytes, FileAccess access) {
+    WriteFileAtomically(path, [bytes](const ByteWriter& write) { write(bytes); }, access);
 }
 
-void WriteFileAtomically(const std::string& path, const std::function<void(const ByteWriter&)>& produce) {
+void WriteFileAtomically(const std::string& path, const std::function<void(const ByteWriter&)>& produce,
+                         FileAccess access) {
     // The temporary file lies beside the target, so that the rename stays
     // within one file system and replaces the file in one step; the folder
     // is synced after the rename so that the new name survives a power cut.
@@ -131,21 +132,28 @@ void WriteFileAtomically(const std::string& path, const std::function<void(const
     // it (see RemoveStrayTemporaryFiles).
     const std::string target = ResolveTarget(path);
 
+    const bool ownerOnly = access == FileAccess::OwnerOnly;
     struct stat old {};
-    const bool hadFile = ::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+    const bool hadFile = !ownerOnly && ::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode);
 
     std::string temp;
     int rawFd = -1;
     for (int attempt = 0; attempt < 100 && rawFd < 0; ++attempt) {
         temp = target + kTempInfix + std::to_string(::getpid()) + "." + std::to_string(tempCounter++);
-        rawFd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        rawFd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, ownerOnly ? 0600 : 0666);
         if (rawFd < 0 && errno != EEXIST) ThrowErrno(errno, "open");
     }
     if (rawFd < 0) ThrowErrno(EEXIST, "open");
     FileDescriptor fd(rawFd);
 
     try {
-        if (hadFile) (void)::fchmod(fd.get(), old.st_mode & 07777);
+        if (ownerOnly) {
+            // The umask can only take bits away from 0600; set it exactly, so
+            // that the owner can still write the file next time.
+            if (::fchmod(fd.get(), 0600) != 0) ThrowErrno(errno, "fchmod");
+        } else if (hadFile) {
+            (void)::fchmod(fd.get(), old.st_mode & 07777);
+        }
         const int out = fd.get();
         produce([out](std::string_view piece) { WriteAll(out, piece); });
         if (::fsync(fd.get()) != 0) ThrowErrno(errno, "fsync");
