@@ -60,6 +60,8 @@ struct TypeLibraryInfo {
 const TypeLibraryInfo* FindTypeLibraryResource(int resourceId);
 
 const MemberInfo* FindMember(const TypeLibraryInfo& lib, automation::DISPID id);
+// A member beyond the type library (see TaviInterface.h), by number only.
+const MemberInfo* FindExtensionMember(automation::DISPID id);
 const MemberInfo* FindMemberByName(const TypeLibraryInfo& lib, std::string_view name);
 
 }  // namespace tavi
