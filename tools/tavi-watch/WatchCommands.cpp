@@ -112,20 +112,9 @@ std::string OneLine(const std::string& utf8Text) {
 }
 
 std::vector<std::string> TakeDeviceErrorLines(TTavi& tavi) {
-    // The control keeps a bounded number of reports, so the loop ends; the
-    // limit only guards against a control that never says it has no more.
-    constexpr int kMostPerCall = 64;
     std::vector<std::string> lines;
     try {
-        for (int i = 0; i < kMostPerCall; ++i) {
-            automation::VariantValue result;
-            const automation::HRESULT hr =
-                tavi.Invoke(tavi::dispid::TakeDeviceError, automation::DISPATCH_METHOD, {}, result.Out());
-            if (automation::Failed(hr) || result.Get().type != automation::VarType::String) break;
-            const std::string report = automation::Utf16ToCp1252(automation::AutoStringView(result.Get().str));
-            if (report.empty()) break;
-            lines.push_back("DeviceError " + OneLine(ForTerminal(report)));
-        }
+        for (const std::string& report : tavi.TakeDeviceErrors()) lines.push_back("DeviceError " + OneLine(ForTerminal(report)));
     } catch (const std::exception&) {
         // No dispatch interface to ask: there is nothing more to show.
     }

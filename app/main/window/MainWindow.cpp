@@ -393,7 +393,19 @@ void TForm1::ConnectControlEvents() {
         ++dispatchDepth_;
         ui::Guarded(this, [this] { Tavi1->DispatchMessages(); });
         --dispatchDepth_;
+        LogDeviceErrors();
     });
+}
+
+void TForm1::LogDeviceErrors() {
+    // What the serial port and the link reported, with the system's reason,
+    // goes to the program's log; the window shows only whether a unit answers.
+    try {
+        for (const std::string& report : Tavi1->TakeDeviceErrors())
+            std::fprintf(stderr, "BrisaRinglore: the unit's port reported: %s\n", report.c_str());
+    } catch (const std::exception&) {
+        // A control that cannot be asked has nothing to tell.
+    }
 }
 
 QPixmap TForm1::HookPicture(const char* fileName) const {
@@ -580,6 +592,7 @@ void TForm1::ShowUnitState(bool present, const std::string& reason) {
     TextPanel->setToolTip(ToQString(reason));
     ShowLed();
     tray_->SetUnitState(present ? QStringLiteral("Unit found") : QStringLiteral("No unit: ") + ToQString(reason));
+    LogDeviceErrors();
     if (present) {
         std::fprintf(stderr, "BrisaRinglore: %s\n", kUnitFoundText);
     } else {

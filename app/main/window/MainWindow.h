@@ -151,6 +151,8 @@ private:
     QPixmap HookPicture(const char* fileName) const;
     void AfterCallEvent();
     std::string UpdateTimeText() const;
+    // Writes the control's device reports not yet taken to standard error.
+    void LogDeviceErrors();
     void FetchKeptCalls();
     std::int16_t ConnectAndFetch(const std::string& portName);
     // The integrations' settings as they bear on the call handling.
