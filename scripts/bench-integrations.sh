@@ -13,14 +13,7 @@ rounds=${3:-3}
 cmake --build "$build" --target program_harness BrisaRinglore register_tavi >/dev/null
 
 export QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8
-work=$(mktemp -d -t bench-integrations.XXXXXX)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+source scripts/lib/scratch.sh
 
 # A broker on a free loopback port.
 port=$((20000 + RANDOM % 20000))

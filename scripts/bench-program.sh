@@ -31,14 +31,7 @@ fi
 cmake --build "$build" --target BrisaRinglore register_tavi program_harness >/dev/null
 
 export QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8
-work=$(mktemp -d -t bench-program.XXXXXX)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+source scripts/lib/scratch.sh
 
 # ---- the files --------------------------------------------------------------
 

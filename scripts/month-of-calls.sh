@@ -19,14 +19,7 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$(nproc)" --target BrisaRinglore register_tavi unitsim dayofcalls_script >/dev/null
 
 export QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8
-work=$(mktemp -d -t month-of-calls.XXXXXX)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+source scripts/lib/scratch.sh
 
 for f in BrisaRinglore libtavi.so automation.reg offhook.bmp onhook.bmp; do cp "build/bin/$f" "$work/"; done
 printf '[Comport]\r\nPort=1\r\n[HTTP]\r\nEnabled=1\r\n' >"$work/callerid.ini"

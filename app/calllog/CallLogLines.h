@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/main/FileIo.h"
+#include "app/files/FileIo.h"
 
 using CallLogRow = std::vector<std::string>;
 

@@ -6,9 +6,9 @@
 #include <system_error>
 #include <utility>
 
-#include "app/main/TableLimit.h"
-#include "app/main/TextLines.h"
-#include "app/main/UserError.h"
+#include "app/files/TableLimit.h"
+#include "app/files/TextLines.h"
+#include "app/files/UserError.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/calllog/CallLogLines.h"
-#include "app/main/FileIo.h"
+#include "app/files/FileIo.h"
 
 // One row of the call log (CallLogRow, CallLogLines.h): one text per column
 // (DATE, TIME, CALL, NUMBER, NAME, COMPANY, DIRECTORY NAME, CALL DURATION,

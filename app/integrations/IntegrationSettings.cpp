@@ -3,10 +3,9 @@
 #include <array>
 #include <system_error>
 
-#include "app/integrations/PrivateFile.h"
-#include "app/main/FileIo.h"
-#include "app/main/IniText.h"
-#include "app/main/UserError.h"
+#include "app/files/FileIo.h"
+#include "app/main/settings/IniText.h"
+#include "app/files/UserError.h"
 
 namespace {
 
@@ -105,5 +104,5 @@ void IntegrationsFile::WriteAll(const IntegrationSettings& settings) {
 }
 
 void IntegrationsFile::Save(const std::string& text) {
-    WriteFileWithMode(Path(), text, HoldsPassword(text) ? FileAccess::OwnerOnly : FileAccess::Usual);
+    WriteFileAtomically(Path(), text, HoldsPassword(text) ? FileAccess::OwnerOnly : FileAccess::Usual);
 }

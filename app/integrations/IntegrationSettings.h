@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/main/IniFile.h"
+#include "app/main/settings/IniFile.h"
 
 // The switches of the additions (desktop notifications, the network's name
 // for unknown callers, the calls the unit kept, MQTT publishing). They live

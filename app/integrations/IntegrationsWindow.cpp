@@ -12,7 +12,7 @@
 
 #include "app/windows/ErrorBoundary.h"
 #include "app/windows/QtText.h"
-#include "platform/automation/Cp1252.h"
+#include "platform/objectmodel/Cp1252.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "app/main/UserError.h"
+#include "app/files/UserError.h"
 
 SystemLineSide::SystemLineSide(AlsaMasterMute mute, ParallelPort port)
     : mute_(std::move(mute)), port_(std::move(port)) {}

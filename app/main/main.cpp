@@ -12,11 +12,11 @@
 #include <memory>
 #include <optional>
 
-#include "app/main/InstanceLock.h"
-#include "app/main/MainWindow.h"
-#include "app/main/ProgramData.h"
-#include "app/main/ProgramWindows.h"
-#include "app/main/ShutdownSignal.h"
+#include "app/main/startup/InstanceLock.h"
+#include "app/main/window/MainWindow.h"
+#include "app/main/startup/ProgramData.h"
+#include "app/main/window/ProgramWindows.h"
+#include "app/main/startup/ShutdownSignal.h"
 #include "app/tavilib/ProgramFolder.h"
 #include "app/windows/QtText.h"
 #include "app/windows/UserDialogs.h"

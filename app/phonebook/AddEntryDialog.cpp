@@ -6,13 +6,13 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "app/phonebook/PhoneBookTable.h"
-#include "app/phonebook/PhoneBookWindow.h"
 #include "app/windows/ErrorBoundary.h"
 #include "app/windows/QtText.h"
 #include "app/windows/UserDialogs.h"
-#include "platform/automation/Cp1252.h"
+#include "platform/objectmodel/Cp1252.h"
 
 namespace {
 
@@ -62,7 +62,7 @@ QString UnstorableMessage(const char* label, const std::u32string& characters) {
 
 }  // namespace
 
-TForm9::TForm9(TForm5& book, QWidget* parent) : QDialog(parent), book_(&book) {
+TForm9::TForm9(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("TForm9"));
     setWindowTitle(QStringLiteral("ADD ENTRY TO PHONE BOOK"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
@@ -109,20 +109,22 @@ TForm9::TForm9(TForm5& book, QWidget* parent) : QDialog(parent), book_(&book) {
 
     connect(addButton, &QPushButton::clicked, this, [this] { ui::Guarded(this, [this] { AddClicked(); }); });
     connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
-
-    book.SetAddEntryDialog(this);
 }
 
 void TForm9::Prepare(const std::string& number) {
+    entry_.reset();
     for (QLineEdit* edit : edits_) edit->clear();
     edits_[0]->setText(ToQString(number));
     edits_[0]->setFocus();
 }
 
-int TForm9::ShowModalWithNumber(const std::string& number) {
+std::optional<PhoneBookEntry> TForm9::AskForEntry(const std::string& number) {
     Prepare(number);
-    return exec();
+    exec();
+    return TakeEntry();
 }
+
+std::optional<PhoneBookEntry> TForm9::TakeEntry() { return std::exchange(entry_, std::nullopt); }
 
 void TForm9::AddClicked() {
     // A number and a name are needed; what was typed stays for the user to
@@ -142,6 +144,6 @@ void TForm9::AddClicked() {
     }
     PhoneBookEntry entry(kPhoneBookColumns);
     for (std::size_t i = 0; i < kFields.size(); ++i) entry[kFields[i].column] = FromQString(edits_[i]->text());
+    entry_ = std::move(entry);
     accept();
-    if (book_ != nullptr) book_->AddEntry(std::move(entry));
 }

@@ -7,10 +7,10 @@
 #include <system_error>
 #include <utility>
 
-#include "app/main/DecimalText.h"
-#include "app/main/TableLimit.h"
-#include "app/main/TextLines.h"
-#include "app/main/UserError.h"
+#include "app/files/DecimalText.h"
+#include "app/files/TableLimit.h"
+#include "app/files/TextLines.h"
+#include "app/files/UserError.h"
 #include "app/phonebook/CommaText.h"
 #include "app/phonebook/PhoneBookTable.h"
 

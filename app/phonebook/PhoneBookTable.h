@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/main/FileIo.h"
+#include "app/files/FileIo.h"
 
 // One row of the phone book: one text per column (Name, Number, Company,
 // Address1, Address2, Town, County, Postcode, Note1, Note2). Texts are

@@ -148,7 +148,8 @@ void TForm5::AddEntry(PhoneBookEntry entry) {
 void TForm5::SetAddEntryDialog(TForm9* dialog) { addEntryDialog_ = dialog; }
 
 void TForm5::AddRecordClicked() {
-    if (addEntryDialog_ != nullptr) addEntryDialog_->ShowModalWithNumber(std::string());
+    if (addEntryDialog_ == nullptr) return;
+    if (std::optional<PhoneBookEntry> entry = addEntryDialog_->AskForEntry(std::string())) AddEntry(std::move(*entry));
 }
 
 void TForm5::DeleteRecordClicked() {

@@ -45,8 +45,8 @@ public:
     // then stays in the table.
     void AddEntry(PhoneBookEntry entry);
 
-    // The dialog that "&Add Record" opens (the add-entry dialog registers
-    // itself here).
+    // The dialog that "&Add Record" opens; the entry it hands back goes in
+    // through AddEntry.
     void SetAddEntryDialog(TForm9* dialog);
 
     // Shows the window modally and returns when it is closed.

@@ -5,7 +5,7 @@
 
 #include <stdexcept>
 
-#include "platform/automation/RegistrationFile.h"
+#include "platform/objectmodel/RegistrationFile.h"
 
 namespace tavilib {
 

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "platform/automation/ComPtr.h"
-#include "platform/automation/Interfaces.h"
+#include "platform/objectmodel/ComPtr.h"
+#include "platform/objectmodel/Interfaces.h"
 
 namespace tavilib {
 

@@ -2,12 +2,13 @@
 
 #include <cstdio>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include "app/tavilib/ProgramFolder.h"
 #include "app/tavilib/TTaviEventSink.h"
 #include "app/tavilib/TaviBinding.h"
-#include "platform/automation/Cp1252.h"
+#include "platform/objectmodel/Cp1252.h"
 
 namespace tavilib {
 
@@ -152,6 +153,22 @@ std::int16_t TTavi::Status() { return CallShort("Status", dispid::Status); }
 std::string TTavi::ComPort() { return CallText("ComPort", dispid::ComPort); }
 std::string TTavi::CallTime(std::int16_t n) { return CallText("CallTime", dispid::CallTime, {ShortArg(n)}); }
 std::string TTavi::PhoneNumber(std::int16_t n) { return CallText("PhoneNumber", dispid::PhoneNumber, {ShortArg(n)}); }
+std::vector<std::string> TTavi::TakeDeviceErrors() {
+    // The control keeps a bounded number of reports, so the loop ends; the
+    // limit only guards against a control that never says it has no more.
+    constexpr int kMostPerCall = 64;
+    std::vector<std::string> reports;
+    for (int i = 0; i < kMostPerCall; ++i) {
+        VariantValue result;
+        const HRESULT hr = Invoke(dispid::TakeDeviceError, DISPATCH_METHOD, {}, result.Out());
+        if (Failed(hr) || result.Get().type != VarType::String) break;
+        std::string report = Utf16ToCp1252(AutoStringView(result.Get().str));
+        if (report.empty()) break;
+        reports.push_back(std::move(report));
+    }
+    return reports;
+}
+
 std::string TTavi::CallName(std::int16_t n) { return CallText("CallName", dispid::CallName, {ShortArg(n)}); }
 std::string TTavi::CallNoName(std::int16_t n) { return CallText("CallNoName", dispid::CallNoName, {ShortArg(n)}); }
 std::string TTavi::CallMessagesNumber(std::int16_t n) {

@@ -23,10 +23,11 @@
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/tavilib/ControlLoader.h"
-#include "platform/automation/ComPtr.h"
-#include "platform/automation/Interfaces.h"
+#include "platform/objectmodel/ComPtr.h"
+#include "platform/objectmodel/Interfaces.h"
 
 namespace tavilib {
 
@@ -76,6 +77,10 @@ public:
     std::int16_t MissedIncoming();
     std::int16_t IsBusy();
     void AboutBox();
+    // The reports of the unit's serial port and link not yet taken, oldest
+    // first: the fixed text, with the system's reason after it when a system
+    // call failed. Empty for a control that does not keep them.
+    std::vector<std::string> TakeDeviceErrors();
     std::uint32_t BackColor();
     void SetBackColor(std::uint32_t color);
 

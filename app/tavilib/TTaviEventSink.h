@@ -4,7 +4,7 @@
 // exception from the wrapper's handler stops here and goes to the wrapper's
 // error boundary; it never unwinds into the control.
 
-#include "platform/automation/Interfaces.h"
+#include "platform/objectmodel/Interfaces.h"
 
 namespace tavilib {
 

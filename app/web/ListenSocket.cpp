@@ -12,7 +12,7 @@
 #include <limits>
 #include <string>
 
-#include "app/main/UserError.h"
+#include "app/files/UserError.h"
 
 namespace {
 

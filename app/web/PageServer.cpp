@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/main/UserError.h"
+#include "app/files/UserError.h"
 #include "app/web/ListenSocket.h"
 #include "app/web/PageResponse.h"
 #include "app/web/ServerLoop.h"

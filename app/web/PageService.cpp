@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "app/main/UserError.h"
+#include "app/files/UserError.h"
 #include "app/web/CallLogPageRebuild.h"
 
 PageService::PageService(PageServer::Options options) : server_(std::move(options)) {}

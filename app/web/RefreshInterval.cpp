@@ -1,6 +1,6 @@
 #include "app/web/RefreshInterval.h"
 
-#include "app/main/DecimalText.h"
+#include "app/files/DecimalText.h"
 
 std::optional<std::int32_t> ParseRefreshInterval(std::string_view text) {
     const auto first = text.find_first_not_of(' ');

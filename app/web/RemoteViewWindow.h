@@ -6,7 +6,7 @@
 #include <QDialog>
 #include <functional>
 
-#include "app/main/Settings.h"
+#include "app/main/settings/Settings.h"
 #include "app/web/PageService.h"
 
 class QCheckBox;

@@ -11,7 +11,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/main/UserError.h"
+#include "app/files/UserError.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "app/main/UserError.h"
+#include "app/files/UserError.h"
 #include "app/windows/UserDialogs.h"
 
 namespace ui {

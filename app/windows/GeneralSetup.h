@@ -1,7 +1,7 @@
 #pragma once
 #include <QDialog>
 
-#include "app/main/Settings.h"
+#include "app/main/settings/Settings.h"
 
 class QCheckBox;
 class QLineEdit;

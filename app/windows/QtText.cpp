@@ -1,6 +1,6 @@
 #include "app/windows/QtText.h"
 
-#include "platform/automation/Cp1252.h"
+#include "platform/objectmodel/Cp1252.h"
 
 QString ToQString(std::string_view cp1252) {
     const std::u16string wide = automation::Cp1252ToUtf16(cp1252);

@@ -1,6 +1,6 @@
 #pragma once
 // The program's texts are Windows-1252 bytes; Qt widgets take QString. Both
-// directions go through the code page table of the automation layer, so every
+// directions go through the code page table of the object model, so every
 // byte value survives the trip.
 #include <QString>
 #include <string>

@@ -16,6 +16,7 @@
 
 #include "app/calllog/CallLogTable.h"
 #include "app/phonebook/PhoneBookTable.h"
+#include "bench/app/SampleStores.h"
 
 namespace {
 
@@ -47,20 +48,6 @@ std::string CallLogText(std::size_t calls) {
         text += "\t00:02:10\t\t\r\n";
     }
     return text;
-}
-
-PhoneBookTable MakePhoneBook(std::size_t entries) {
-    PhoneBookTable table;
-    unsigned seed = 12345;
-    for (std::size_t i = 0; i < entries; ++i) {
-        const std::size_t row = i == 0 ? 1 : table.InsertEntry(table.RowCount());
-        seed = seed * 1103515245u + 12345u;
-        table.SetCell(PHONE_BOOK_NAME, row, (seed % 2 ? "Smith " : "jones, ") + std::to_string(seed % 5000));
-        table.SetCell(PHONE_BOOK_NUMBER, row, "01632 " + std::to_string(100000 + seed % 800000));
-        table.SetCell(PHONE_BOOK_COMPANY, row, "Acme \"Best\" Ltd");
-        table.SetCell(PHONE_BOOK_TOWN, row, "Leeds");
-    }
-    return table;
 }
 
 }  // namespace

@@ -43,8 +43,8 @@
 #include <vector>
 
 #include "app/calllog/CallLogWindow.h"
-#include "app/main/MainWindow.h"
-#include "app/main/ProgramWindows.h"
+#include "app/main/window/MainWindow.h"
+#include "app/main/window/ProgramWindows.h"
 #include "app/tavilib/ProgramFolder.h"
 #include "bench/program/SaveWatch.h"
 #include "bench/program/Summary.h"

@@ -25,7 +25,7 @@ public:
         ++chunks_;
         changed_.notify_all();
     }
-    void OnPortError(const char* /*text*/) override {}
+    void OnPortError(const char* /*text*/, int /*osError*/) override {}
     void OnPortInfo(const char* /*text*/) override {}
 
     bool WaitFor(std::size_t total) {
@@ -97,7 +97,7 @@ BENCHMARK(BM_QueueWriteRoundTrip)->Arg(8)->Arg(64)->UseRealTime();
 
 void BM_StoreTakeGive(benchmark::State& state) {
     WriteRequestStore store;
-    if (!store.Create(ActiveSerialPlatform())) {
+    if (!store.Create(PosixSerialPlatform())) {
         state.SkipWithError("no store");
         return;
     }

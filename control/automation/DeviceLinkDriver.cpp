@@ -5,12 +5,13 @@
 #include "control/automation/LinkDriver.h"
 #include "control/automation/TaviCtrl.h"
 #include "control/link/DeviceLink.h"
+#include "control/serial/SerialPlatform.h"
 
 namespace {
 
 class DeviceLinkDriver final : public LinkDriver {
 public:
-    explicit DeviceLinkDriver(LinkOwner* owner) : link_(owner) {}
+    DeviceLinkDriver(LinkOwner* owner, SerialPlatform& platform) : link_(owner, platform) {}
 
     int SetComPortName(const char* name) override { return link_.SetComPortName(name); }
     int OpenLink() override { return link_.OpenLink(); }
@@ -26,8 +27,12 @@ private:
 
 }  // namespace
 
-std::unique_ptr<LinkDriver> MakeDeviceLinkDriver(LinkOwner* owner) {
-    return std::make_unique<DeviceLinkDriver>(owner);
+std::unique_ptr<LinkDriver> MakeDeviceLinkDriver(LinkOwner* owner, SerialPlatform& platform) {
+    return std::make_unique<DeviceLinkDriver>(owner, platform);
 }
 
-CTaviCtrl::CTaviCtrl(ControlSite* site) : CTaviCtrl(site, &MakeDeviceLinkDriver) {}
+LinkFactory DeviceLinkFactory(SerialPlatform& platform) {
+    return [&platform](LinkOwner* owner) { return MakeDeviceLinkDriver(owner, platform); };
+}
+
+CTaviCtrl::CTaviCtrl(ControlSite* site) : CTaviCtrl(site, DeviceLinkFactory(PosixSerialPlatform())) {}

@@ -8,6 +8,7 @@
 #include <memory>
 
 class LinkOwner;
+class SerialPlatform;
 
 class LinkDriver {
 public:
@@ -25,5 +26,10 @@ public:
 // Makes a new link that posts to owner and arms its timers there.
 using LinkFactory = std::function<std::unique_ptr<LinkDriver>(LinkOwner* owner)>;
 
-// The real one: a CDeviceLink on a serial port.
-std::unique_ptr<LinkDriver> MakeDeviceLinkDriver(LinkOwner* owner);
+// The real one: a CDeviceLink whose serial ports are made on platform, which
+// must outlive the link.
+std::unique_ptr<LinkDriver> MakeDeviceLinkDriver(LinkOwner* owner, SerialPlatform& platform);
+
+// A factory of real links on platform. CTaviCtrl(site) uses the POSIX one; a
+// test hands CTaviCtrl(site, factory) one that fails where it wants.
+LinkFactory DeviceLinkFactory(SerialPlatform& platform);

@@ -259,13 +259,26 @@ long CTaviCtrl::OnDeviceInfo(DeviceNotice* notice, std::uint32_t /*length*/) {
     return 0;
 }
 
-// The error text is dropped: the control only remembers that it failed.
-long CTaviCtrl::OnDeviceError(DeviceNotice* notice, std::uint32_t /*length*/) {
+// The control only remembers that it failed; the text and the system's
+// reason beside it wait for a host that asks (TakeDeviceError).
+long CTaviCtrl::OnDeviceError(DeviceNotice* notice, std::uint32_t length) {
     if (notice == nullptr) return kNoNotice;
     const OwnedNotice owned(notice);
     Feed(OperationInput::ErrorBegin);
     Feed(OperationInput::ErrorEnd);
+    if (deviceErrors_.size() < kKeptDeviceErrors) {
+        const char* text = static_cast<const char*>(notice->data);
+        deviceErrors_.push_back(
+            DeviceError{text == nullptr ? std::string() : std::string(text, length), notice->osError});
+    }
     return 0;
+}
+
+std::optional<DeviceError> CTaviCtrl::TakeDeviceError() {
+    if (deviceErrors_.empty()) return std::nullopt;
+    DeviceError oldest = std::move(deviceErrors_.front());
+    deviceErrors_.pop_front();
+    return oldest;
 }
 
 long CTaviCtrl::OnDeviceEvent(DeviceNotice* notice, std::uint32_t length) {

@@ -11,10 +11,13 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "control/automation/ControlWindow.h"
+#include "control/automation/DeviceError.h"
 #include "control/automation/LinkDriver.h"
 #include "control/automation/OperationMachine.h"
 #include "control/link/LinkOwner.h"
@@ -61,6 +64,15 @@ public:
     // Painting, reduced to what a host can use: the icon to draw at the
     // top-left corner (202 on hook, 201 otherwise) over BackColor.
     int CurrentIconId() const;
+
+    // The reports the device link posted (its own texts and the serial
+    // port's, each with its errno), oldest first, each handed out once; none
+    // when all have been taken. The control's own state only records that it
+    // failed. At most kKeptDeviceErrors wait: later ones are dropped until
+    // the host takes some, so the first, the cause, is never lost to a host
+    // that asks late, and one that never asks costs no more than that.
+    std::optional<DeviceError> TakeDeviceError();
+    static constexpr std::size_t kKeptDeviceErrors = 16;
 
     // The control's window: handlers of the three device messages (result 5
     // when the notice is missing, else 0; the notice is freed either way).
@@ -115,6 +127,7 @@ private:
     std::int16_t missedLost_ = 0;
     std::int16_t missedTotal_ = -1;       // -1 until the unit has reported
     char workBuffer_[kMaxTextLength + 1] = {};
+    std::deque<DeviceError> deviceErrors_;
     LinkFactory makeLink_;
     std::unique_ptr<LinkDriver> link_;  // the device link while connected
     OperationMachine machine_;

@@ -5,8 +5,8 @@
 // the way it would include the header that comes with a control; nothing
 // here is linked.
 
-#include "platform/automation/Guid.h"
-#include "platform/automation/Interfaces.h"
+#include "platform/objectmodel/Guid.h"
+#include "platform/objectmodel/Interfaces.h"
 
 namespace tavi {
 
@@ -39,6 +39,18 @@ inline constexpr automation::DISPID MissedIncoming = 16;
 inline constexpr automation::DISPID IsBusy = 17;
 inline constexpr automation::DISPID AboutBox = -552;
 inline constexpr automation::DISPID BackColor = -501;
+
+// Beyond _DTavi: a member the control answers by number that the type
+// library does not list (nor GetIDsOfNames), so the dispatch interface stays
+// as every host knows it. A host that knows it calls it with Invoke.
+//
+// TakeDeviceError: method, no arguments, returns a text. The oldest report
+// of the device link or its serial port that has not yet been taken, as
+// "<report text>" or, when a system call failed, "<report text>: <the
+// system's message> (errno <n>)"; the empty text when there is none. The
+// report texts are the ones the control has always been posted; the reason
+// is only ever added after them.
+inline constexpr automation::DISPID TakeDeviceError = 0x100;
 
 // Events of _DTaviEvents.
 inline constexpr automation::DISPID PhoneNumberChanged = 1;

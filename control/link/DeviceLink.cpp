@@ -8,6 +8,7 @@
 
 #include "control/link/CommandFrame.h"
 #include "control/link/DeviceNotice.h"
+#include "control/serial/SerialPlatform.h"
 #include "control/serial/WriteRequest.h"
 
 // The reply ring is sized for write requests of at least 16 bytes.
@@ -27,7 +28,7 @@ std::atomic<bool> g_timeoutReported{false};
 // receiver reading the copy as a C string stops inside it. Both are freed
 // again when the owner refuses the message.
 int Post(LinkOwner* owner, std::uint32_t message, std::int32_t code, const void* data,
-         std::uint32_t length) {
+         std::uint32_t length, std::int32_t osError = 0) {
     if (owner == nullptr) return LINK_OUT_OF_MEMORY;
     auto* copy = static_cast<std::uint8_t*>(std::malloc(std::size_t{length} + 1));
     if (copy == nullptr) return LINK_OUT_OF_MEMORY;
@@ -40,6 +41,7 @@ int Post(LinkOwner* owner, std::uint32_t message, std::int32_t code, const void*
     copy[length] = 0;
     notice->code = code;
     notice->data = copy;
+    notice->osError = osError;
     if (!owner->PostDeviceMessage(message, notice, length)) {
         std::free(copy);
         std::free(notice);
@@ -62,7 +64,9 @@ private:
     CDeviceLink& link_;
 };
 
-CDeviceLink::CDeviceLink(LinkOwner* owner) : owner_(owner) {
+CDeviceLink::CDeviceLink(LinkOwner* owner) : CDeviceLink(owner, PosixSerialPlatform()) {}
+
+CDeviceLink::CDeviceLink(LinkOwner* owner, SerialPlatform& platform) : owner_(owner), platform_(platform) {
     g_latestLink.store(this);
     g_timeoutReported.store(false);
 }
@@ -114,7 +118,7 @@ int CDeviceLink::OpenLink() {
 
     // A port left from an earlier failed attempt is not open; replace it.
     delete port_;
-    port_ = new (std::nothrow) SerialPort(this);
+    port_ = new (std::nothrow) SerialPort(this, platform_);
     if (port_ != nullptr) port_->SetPortName(GetComPortName());  // refused when there is no name
 
     int failure = ConfigurePort();
@@ -211,7 +215,7 @@ void CDeviceLink::OnPortData(const std::uint8_t* bytes, std::uint32_t count) {
     receiver_.Receive(bytes, count, out);
 }
 
-void CDeviceLink::OnPortError(const char* text) { PostErrorText(text); }
+void CDeviceLink::OnPortError(const char* text, int osError) { PostErrorText(text, osError); }
 
 void CDeviceLink::OnPortInfo(const char* text) { PostInfoText(text); }
 
@@ -228,10 +232,10 @@ int CDeviceLink::PostDeviceEvent(std::int32_t code, const void* data, std::uint3
     return Post(owner_, WM_DEVICE_EVENT, code, data, length);
 }
 
-int CDeviceLink::PostErrorText(const char* text) {
+int CDeviceLink::PostErrorText(const char* text, int osError) {
     StopCommandTimer();
     if (text == nullptr) text = "";
-    return Post(owner_, WM_DEVICE_ERROR, 0, text, static_cast<std::uint32_t>(std::strlen(text)));
+    return Post(owner_, WM_DEVICE_ERROR, 0, text, static_cast<std::uint32_t>(std::strlen(text)), osError);
 }
 
 int CDeviceLink::PostInfoText(const char* text) {

@@ -21,9 +21,14 @@
 #include "control/serial/PortHandler.h"
 #include "control/serial/SerialPort.h"
 
+class SerialPlatform;
+
 class CDeviceLink : public PortHandler {
 public:
+    // Each connection's SerialPort is made on platform (the POSIX one unless
+    // a test hands in another), which must outlive the link.
     explicit CDeviceLink(LinkOwner* owner);
+    CDeviceLink(LinkOwner* owner, SerialPlatform& platform);
     ~CDeviceLink() override;
 
     int SetComPortName(const char* name);
@@ -39,11 +44,13 @@ public:
     int SendCommand(std::uint8_t code, const std::uint8_t* data, int length);
 
     void OnPortData(const std::uint8_t* bytes, std::uint32_t count) override;
-    void OnPortError(const char* text) override;
+    // Posts the text unchanged, with the system's reason beside it.
+    void OnPortError(const char* text, int osError) override;
     void OnPortInfo(const char* text) override;
 
     int PostDeviceEvent(std::int32_t code, const void* data, std::uint32_t length);
-    int PostErrorText(const char* text);
+    // osError: the errno behind the text, 0 when there is none.
+    int PostErrorText(const char* text, int osError = 0);
     int PostInfoText(const char* text);
 
     bool IsConnected() const;
@@ -65,6 +72,7 @@ private:
     void SendReply(std::uint8_t reply);
 
     LinkOwner* owner_;
+    SerialPlatform& platform_;
     SerialPort* port_ = nullptr;
     char comPortName_[24] = {};
     std::atomic<bool> connected_{false};

@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "platform/automation/HookEvents.h"
+#include "platform/objectmodel/HookEvents.h"
 
 // One item posted from the device link to the control's window. The link
 // allocates the notice and the payload copy with the C allocator; whoever
@@ -9,6 +9,10 @@
 struct DeviceNotice {
     std::int32_t code;  // device event code 1..32, or 0 for a text
     void* data;         // payload copy (device event: length + 1 bytes; text: characters, no terminator)
+    // With WM_DEVICE_ERROR: the errno of the system call behind the report,
+    // beside its unchanged text; 0 when no system call failed (and always 0
+    // with the other messages).
+    std::int32_t osError;
 };
 
 // Window messages: first parameter the DeviceNotice, second the payload length.

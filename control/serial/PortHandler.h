@@ -8,6 +8,10 @@
 // whichever thread met the problem (the owner's thread during open and close,
 // otherwise the reader or the writer thread), always under the port's report
 // lock. The port never calls OnPortInfo.
+//
+// A report is one of the fixed texts of SerialReports.h with, beside it, the
+// errno of the system call that failed; 0 when no system call failed (a full
+// write queue, a line that hung up, threads that did not end in time).
 class PortHandler {
 public:
     PortHandler();
@@ -18,7 +22,7 @@ public:
 
     // bytes are valid only during the call; count is 1..512.
     virtual void OnPortData(const std::uint8_t* bytes, std::uint32_t count) = 0;
-    virtual void OnPortError(const char* text) = 0;
+    virtual void OnPortError(const char* text, int osError) = 0;
     virtual void OnPortInfo(const char* text) = 0;
 
     const char* NameTag() const { return nameTag_; }

@@ -15,11 +15,11 @@
 // what clears them, and reading simply goes on.
 //
 // Failures of the device end the session: a failure of the read that starts a
-// chunk is reported as "ReadFile in ReaderAndStatusProc" (this is where a
-// pulled USB adapter or a closed pseudo-terminal master shows, as EIO or as
-// end of file), a failure while gathering the rest of a chunk as
-// "GetOverlappedResult (in Reader)" after the bytes already read are
-// delivered.
+// chunk is reported as SerialReport::ReadChunk (this is where a pulled USB
+// adapter or a closed pseudo-terminal master shows, as EIO or as end of
+// file), a failure while gathering the rest of a chunk as
+// SerialReport::ReadRest after the bytes already read are delivered. End of
+// file is no system error, so its report carries 0.
 
 #include <sys/ioctl.h>
 
@@ -100,7 +100,7 @@ void Reader::Run() {
             if (errno == EINTR) {
                 continue;
             }
-            core_.Report("WaitForMultipleObjects(Reader & Status handles)");
+            core_.Report(SerialReport::ReaderWait, errno);
             // A short pause so that a wait failing over and over cannot spin.
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
             continue;
@@ -155,7 +155,7 @@ Reader::Chunk Reader::ReadChunk(std::size_t& count) {
         return Chunk::Nothing;
     }
     if (first <= 0) {  // an error, or end of file: the line has hung up
-        core_.Fatal(PortThread::Reader, "ReadFile in ReaderAndStatusProc");
+        core_.Fatal(PortThread::Reader, SerialReport::ReadChunk, first < 0 ? errno : 0);
         return Chunk::Failed;
     }
     count = static_cast<std::size_t>(first);
@@ -181,7 +181,7 @@ Reader::Chunk Reader::ReadChunk(std::size_t& count) {
             if (errno == EINTR) {
                 continue;
             }
-            core_.Report("WaitForMultipleObjects(Reader & Status handles)");
+            core_.Report(SerialReport::ReaderWait, errno);
             break;
         }
         if (ready == 0) {
@@ -196,8 +196,11 @@ Reader::Chunk Reader::ReadChunk(std::size_t& count) {
         } else if (more < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) {
             continue;
         } else {
+            // The owner may make system calls of its own while it takes the
+            // bytes, so the reason is kept first.
+            const int error = more < 0 ? errno : 0;
             core_.Deliver(buffer_, static_cast<std::uint32_t>(count));
-            core_.Fatal(PortThread::Reader, "GetOverlappedResult (in Reader)");
+            core_.Fatal(PortThread::Reader, SerialReport::ReadRest, error);
             return Chunk::Failed;
         }
     }
@@ -207,8 +210,9 @@ Reader::Chunk Reader::ReadChunk(std::size_t& count) {
 void Reader::ModemCheck(bool forced) {
     int lines = 0;
     if (platform_.GetModemLines(fd_, &lines) < 0) {
-        if (!NoSuchLine(errno)) {
-            core_.Report("GetCommModemStatus");
+        const int error = errno;
+        if (!NoSuchLine(error)) {
+            core_.Report(SerialReport::ModemLines, error);
         }
         return;
     }
@@ -221,8 +225,9 @@ void Reader::ModemCheck(bool forced) {
 void Reader::LineStatusCheck(bool forced) {
     LineErrorCounters now = view_.counters;
     if (platform_.GetErrorCounters(fd_, &now) < 0) {
-        if (!NoSuchLine(errno)) {
-            core_.Report("ClearCommError");
+        const int error = errno;
+        if (!NoSuchLine(error)) {
+            core_.Report(SerialReport::LineStatus, error);
             return;
         }
         now = view_.counters;  // no counters on this device
@@ -230,7 +235,7 @@ void Reader::LineStatusCheck(bool forced) {
     LineStatus status;
     if ((platform_.InputQueued(fd_, &status.inputQueued) < 0 && !NoSuchLine(errno)) ||
         (platform_.OutputQueued(fd_, &status.outputQueued) < 0 && !NoSuchLine(errno))) {
-        core_.Report("ClearCommError");
+        core_.Report(SerialReport::LineStatus, errno);
         return;
     }
     status.errorFlags = LineErrorFlags(view_.counters, now);

@@ -6,7 +6,6 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -88,7 +87,8 @@ bool SerialPlatform::StartThread(std::function<void()> body) {
     try {
         std::thread(std::move(body)).detach();
         return true;
-    } catch (const std::system_error&) {
+    } catch (const std::system_error& e) {
+        errno = e.code().value();
         return false;
     }
 }
@@ -117,23 +117,7 @@ std::string SerialPlatform::ProgramFolder() {
     return folder;
 }
 
-namespace {
-
-SerialPlatform& PosixPlatform() {
+SerialPlatform& PosixSerialPlatform() {
     static SerialPlatform platform;
     return platform;
-}
-
-std::atomic<SerialPlatform*> activePlatform{nullptr};
-
-}  // namespace
-
-SerialPlatform& ActiveSerialPlatform() {
-    SerialPlatform* platform = activePlatform.load();
-    return platform != nullptr ? *platform : PosixPlatform();
-}
-
-SerialPlatform* SetActiveSerialPlatform(SerialPlatform* platform) {
-    SerialPlatform* previous = activePlatform.exchange(platform);
-    return previous != nullptr ? previous : &PosixPlatform();
 }

@@ -3,9 +3,11 @@
 //
 // SerialPlatform itself is the POSIX realisation: every operation is a thin
 // wrapper over one system call and reports failure the POSIX way (-1 with
-// errno set, or false). A test derives from it, overrides the one operation it
-// wants to fail or observe, and hands the object to SerialPort's constructor
-// or makes it the process's active platform.
+// errno set, or false with errno set). A test derives from it, overrides the
+// one operation it wants to fail or observe, and hands the object to the
+// SerialPort it makes, or to the CDeviceLink that makes the port. There is no
+// process-wide platform: each port uses the one it was given, so ports with
+// different platforms live side by side.
 //
 // A platform must outlive every SerialPort made with it and those ports'
 // threads, which may still be finishing after ClosePort gave up on them.
@@ -73,7 +75,8 @@ public:
     virtual int RaiseSignal(int fd);
     virtual int ClearSignal(int fd);
 
-    // Threads start detached; false when the thread could not be started.
+    // Threads start detached; false (errno set) when the thread could not be
+    // started.
     virtual bool StartThread(std::function<void()> body);
 
     // Memory for the write-request store.
@@ -85,8 +88,7 @@ public:
     virtual std::string ProgramFolder();
 };
 
-// The platform that SerialPort(owner) uses: the POSIX one unless a test has
-// put another in place. SetActivePlatform(nullptr) puts the POSIX one back;
-// it returns the platform that was active before.
-SerialPlatform& ActiveSerialPlatform();
-SerialPlatform* SetActiveSerialPlatform(SerialPlatform* platform);
+// The POSIX platform with the ordinary time limits: what a port or a link
+// uses when it is given none. One object for the process; it holds no state
+// of its own, so every port may share it.
+SerialPlatform& PosixSerialPlatform();

@@ -29,7 +29,7 @@ bool OwnerMayBind(const PortHandler* owner) {
 
 }  // namespace
 
-SerialPort::SerialPort(PortHandler* owner) : SerialPort(owner, ActiveSerialPlatform()) {}
+SerialPort::SerialPort(PortHandler* owner) : SerialPort(owner, PosixSerialPlatform()) {}
 
 SerialPort::SerialPort(PortHandler* owner, SerialPlatform& platform) : state_(nullptr) {
     if (!OwnerMayBind(owner)) {

@@ -34,7 +34,8 @@ inline constexpr int SERIAL_NO_HANDLE = -1;  // what OpenPort returns when the d
 
 class SerialPort {
 public:
-    // Uses the process's active platform (see SerialPlatform.h).
+    // The first form uses the POSIX platform; the second the one given,
+    // which must outlive the port and its threads (see SerialPlatform.h).
     explicit SerialPort(PortHandler* owner);
     SerialPort(PortHandler* owner, SerialPlatform& platform);
     virtual ~SerialPort();

@@ -23,7 +23,7 @@ SerialPortCore::SerialPortCore(PortHandler* portOwner, SerialPlatform& serialPla
     : platform(serialPlatform), timings(serialPlatform.timings), owner(portOwner) {
     stopSignal = platform.CreateSignal();
     if (stopSignal < 0) {
-        Report("CreateEvent (Thread exit event)");
+        Report(SerialReport::StopSignal, errno);
     }
 }
 
@@ -64,10 +64,11 @@ void SerialPortCore::CallOwner(Call call) {
     ownerIdle.notify_all();
 }
 
-void SerialPortCore::Report(const char* text) {
-    CallOwner([this, text](PortHandler* target) {
+void SerialPortCore::Report(SerialReport report, int osError) {
+    const char* text = SerialReportText(report);
+    CallOwner([this, text, osError](PortHandler* target) {
         std::lock_guard<std::mutex> lock(reportLock);
-        target->OnPortError(text);
+        target->OnPortError(text, osError);
     });
 }
 
@@ -88,26 +89,28 @@ int SerialPortCore::Open(const char* deviceName) {
         // Without a stop signal the threads could never be ended.
         stopSignal = platform.CreateSignal();
         if (stopSignal < 0) {
-            Report("CreateEvent (Thread exit event)");
+            Report(SerialReport::StopSignal, errno);
             return SERIAL_NO_HANDLE;
         }
     }
     const std::string path = ResolvePortDevice(deviceName, platform.ProgramFolder());
     // fd >= 0 here means an earlier close left the device to threads that
-    // have not ended yet: the device is still taken.
+    // have not ended yet: the device is still taken. No system call failed,
+    // so the report carries no reason.
     if (openFlag.load() != 0 || fd >= 0 || path.empty()) {
-        Report("CreateFile returned invalid handle");
+        Report(SerialReport::OpenDevice);
         return SERIAL_NO_HANDLE;
     }
     const int device = platform.Open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (device < 0) {
-        Report("CreateFile returned invalid handle");
+        Report(SerialReport::OpenDevice, errno);
         return SERIAL_NO_HANDLE;
     }
     // Exclusive use: a second open of the device fails with EBUSY.
     if (platform.TakeExclusive(device) < 0 && !NoSuchLine(errno)) {
+        const int error = errno;  // before the close can change it
         platform.Close(device);
-        Report("CreateFile returned invalid handle");
+        Report(SerialReport::OpenDevice, error);
         return SERIAL_NO_HANDLE;
     }
     fd = device;
@@ -115,11 +118,11 @@ int SerialPortCore::Open(const char* deviceName) {
 
     attributesSaved = platform.GetAttributes(fd, &savedAttributes) == 0;
     if (!attributesSaved) {
-        Report("GetCommTimeouts");
+        Report(SerialReport::SaveAttributes, errno);
     }
     ApplySettings();
-    SetControlLine(TIOCM_DTR, true, "EscapeCommFunction (SETDTR)");
-    SetControlLine(TIOCM_RTS, false, "EscapeCommFunction (CLRRTS)");
+    SetControlLine(TIOCM_DTR, true, SerialReport::RaiseDtr);
+    SetControlLine(TIOCM_RTS, false, SerialReport::DropRts);
     dtrSet = true;
     rtsSet = false;
     linesSet = true;
@@ -135,8 +138,9 @@ int SerialPortCore::Open(const char* deviceName) {
     }
     std::shared_ptr<SerialPortCore> self = shared_from_this();
     if (!platform.StartThread([self] { ReaderMain(self); })) {
+        const int error = errno;
         ThreadEnded(PortThread::Reader);
-        Fatal(PortThread::Owner, "CreateThread(Reader/Status)");
+        Fatal(PortThread::Owner, SerialReport::StartReader, error);
         return SERIAL_NO_HANDLE;
     }
     {
@@ -150,8 +154,9 @@ int SerialPortCore::Open(const char* deviceName) {
         return SERIAL_NO_HANDLE;
     }
     if (!platform.StartThread([self] { WriterMain(self); })) {
+        const int error = errno;
         ThreadEnded(PortThread::Writer);
-        Fatal(PortThread::Owner, "Cannot CreateThread (Writer)");
+        Fatal(PortThread::Owner, SerialReport::StartWriter, error);
         return SERIAL_NO_HANDLE;
     }
 
@@ -179,22 +184,24 @@ int SerialPortCore::ApplySettings() {
     if (fd >= 0) {
         termios attributes{};
         if (platform.GetAttributes(fd, &attributes) != 0) {
-            Report("GetCommState");
+            Report(SerialReport::ReadAttributes, errno);
             attributes = termios{};
         }
         termios wanted = attributes;
-        if (!BuildLineAttributes(settings, wanted) || platform.SetAttributes(fd, &wanted) != 0) {
-            Report("SetCommState");
+        if (!BuildLineAttributes(settings, wanted)) {
+            Report(SerialReport::WriteAttributes);  // a setting termios has no value for
+        } else if (platform.SetAttributes(fd, &wanted) != 0) {
+            Report(SerialReport::WriteAttributes, errno);
         } else {
             // Read back what the driver really took.
             termios actual{};
             if (platform.GetAttributes(fd, &actual) == 0 && !LineAttributesTaken(wanted, actual)) {
-                Report("SetCommState");
+                Report(SerialReport::WriteAttributes);
             }
         }
         if (linesSet) {
-            SetControlLine(TIOCM_DTR, dtrSet, "EscapeCommFunction (SETDTR)");
-            SetControlLine(TIOCM_RTS, rtsSet, "EscapeCommFunction (CLRRTS)");
+            SetControlLine(TIOCM_DTR, dtrSet, SerialReport::RaiseDtr);
+            SetControlLine(TIOCM_RTS, rtsSet, SerialReport::DropRts);
         }
     }
     readInterval = configuredTimeouts.readInterval;
@@ -208,16 +215,17 @@ int SerialPortCore::ApplySettings() {
     return 0;
 }
 
-void SerialPortCore::SetControlLine(int line, bool raise, const char* failureText) {
+void SerialPortCore::SetControlLine(int line, bool raise, SerialReport failure) {
     if (!hasModemLines) {
         return;
     }
     const int result = raise ? platform.RaiseModemLines(fd, line) : platform.DropModemLines(fd, line);
     if (result < 0) {
-        if (NoSuchLine(errno)) {
+        const int error = errno;
+        if (NoSuchLine(error)) {
             hasModemLines = false;
         } else {
-            Report(failureText);
+            Report(failure, error);
         }
     }
 }
@@ -250,8 +258,8 @@ int SerialPortCore::Close() {
     return 0;
 }
 
-void SerialPortCore::Fatal(PortThread who, const char* text) {
-    Report(text);
+void SerialPortCore::Fatal(PortThread who, SerialReport report, int osError) {
+    Report(report, osError);
     if (BeginClose()) {
         CloseSequence(who);
     }
@@ -297,18 +305,18 @@ void SerialPortCore::CloseSequence(PortThread who) {
         // A thread is stuck. The stop signal stays raised so that it ends as
         // soon as it can; it shares this state, and the last of them to let
         // go closes the device, so its descriptor cannot be reused under it.
-        Report("Error closing port.\r\n");
+        Report(SerialReport::CloseTimedOut);
     }
 
     std::lock_guard<std::mutex> device(deviceMutex);
-    SetControlLine(TIOCM_DTR, false, "EscapeCommFunction(CLRDTR)");
+    SetControlLine(TIOCM_DTR, false, SerialReport::DropDtr);
     // When the attributes could not be read at open there is nothing to put
     // back: the port keeps the settings of this session.
     if (attributesSaved && platform.SetAttributes(fd, &savedAttributes) != 0) {
-        Report("SetCommTimeouts (Restoration to original)");
+        Report(SerialReport::RestoreAttributes, errno);
     }
     if (platform.Flush(fd, TCIOFLUSH) != 0) {
-        Report("PurgeComm");
+        Report(SerialReport::Purge, errno);
     }
     if (ended) {
         CloseDevice();
@@ -354,6 +362,7 @@ void SerialPortCore::ThreadEnded(PortThread who) {
 int SerialPortCore::Queue(std::int32_t kind, const std::uint8_t* data, std::int32_t length,
                           std::uint8_t byte) {
     WriteRequest* request = nullptr;
+    int storeError = 0;
     {
         std::lock_guard<std::mutex> lock(queueLock);
         if (head == nullptr) {
@@ -373,15 +382,19 @@ int SerialPortCore::Queue(std::int32_t kind, const std::uint8_t* data, std::int3
             request->next = tail;
             tail->previous->next = request;
             tail->previous = request;
+        } else {
+            storeError = store.FailureError();
         }
     }
-    if (request == nullptr) {  // the store is full
-        Report("HeapAlloc (writer packet)");
+    if (request == nullptr) {  // the store is full, or could not grow
+        Report(SerialReport::QueueFull, storeError);
         return 0;
     }
     const int signal = requestSignal.load();
-    if (signal < 0 || platform.RaiseSignal(signal) != 0) {
-        Report("SetEvent( writer packet )");
+    if (signal < 0) {
+        Report(SerialReport::WakeWriter);
+    } else if (platform.RaiseSignal(signal) != 0) {
+        Report(SerialReport::WakeWriter, errno);
     }
     return 1;
 }

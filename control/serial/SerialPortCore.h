@@ -18,6 +18,7 @@
 #include "control/serial/LineSettings.h"
 #include "control/serial/SerialPlatform.h"
 #include "control/serial/SerialPort.h"
+#include "control/serial/SerialReports.h"
 #include "control/serial/WriteRequestStore.h"
 
 class PortHandler;
@@ -32,8 +33,9 @@ struct SerialPortCore : std::enable_shared_from_this<SerialPortCore> {
     SerialPortCore& operator=(const SerialPortCore&) = delete;
 
     // --- the owner ---------------------------------------------------------
-    // Passes text to the owner's OnPortError under the report lock.
-    void Report(const char* text);
+    // Passes the report's fixed text and osError (the failing call's errno,
+    // 0 when no call failed) to the owner's OnPortError under the report lock.
+    void Report(SerialReport report, int osError = 0);
     // Hands a chunk to the owner's OnPortData; no lock of the port is held.
     void Deliver(const std::uint8_t* bytes, std::uint32_t count);
     // No owner call starts after this; waits (bounded) for those under way.
@@ -46,9 +48,9 @@ struct SerialPortCore : std::enable_shared_from_this<SerialPortCore> {
     void RaiseStop();
     // A fatal problem: report it, close the port (without waiting for the
     // calling thread) and let the calling thread end. The process goes on.
-    void Fatal(PortThread who, const char* text);
+    void Fatal(PortThread who, SerialReport report, int osError = 0);
     int ApplySettings();
-    void SetControlLine(int line, bool raise, const char* failureText);
+    void SetControlLine(int line, bool raise, SerialReport failure);
 
     // --- the write queue ---------------------------------------------------
     int Queue(std::int32_t kind, const std::uint8_t* data, std::int32_t length,

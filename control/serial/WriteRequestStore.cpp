@@ -1,5 +1,6 @@
 #include "control/serial/WriteRequestStore.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <new>
 
@@ -9,6 +10,7 @@ WriteRequestStore::~WriteRequestStore() { Destroy(); }
 
 bool WriteRequestStore::Create(SerialPlatform& platform) {
     Destroy();
+    failureError_ = 0;
     platform_ = &platform;
     blockBytes_ = 2 * static_cast<std::size_t>(platform.PageSize());
     recordsPerBlock_ = blockBytes_ / sizeof(WriteRequest);
@@ -32,6 +34,7 @@ bool WriteRequestStore::Grow() {
         }
         block = platform_->AllocatePool(blockBytes_);
         if (block == nullptr) {
+            failureError_ = errno;
             return false;
         }
         auto* records = static_cast<WriteRequest*>(block);
@@ -46,6 +49,7 @@ bool WriteRequestStore::Grow() {
 }
 
 WriteRequest* WriteRequestStore::Take() {
+    failureError_ = 0;
     if (free_ == nullptr && (!Exists() || !Grow())) {
         return nullptr;
     }

@@ -33,6 +33,10 @@ public:
 
     // A zeroed record, or nullptr when the store is full or does not exist.
     WriteRequest* Take();
+    // Why the last Create or Take failed: the errno of the page allocation
+    // that failed, or 0 when the store was simply full (or had no pages to
+    // take from).
+    int FailureError() const { return failureError_; }
     // False when the record does not belong to this store.
     bool Give(WriteRequest* request);
 
@@ -46,4 +50,5 @@ private:
     std::size_t recordsPerBlock_ = 0;
     std::array<void*, kBlocks> blocks_{};
     WriteRequest* free_ = nullptr;
+    int failureError_ = 0;
 };

@@ -40,15 +40,17 @@ private:
 
 bool Writer::Start() {
     bool created = false;
+    int storeError = 0;
     {
         std::lock_guard<std::mutex> lock(core_.queueLock);
         created = core_.store.Create(platform_);
         if (!created) {
+            storeError = core_.store.FailureError();
             core_.store.Destroy();
         }
     }
     if (!created) {
-        core_.Fatal(PortThread::Writer, "HeapCreate (write request heap)");
+        core_.Fatal(PortThread::Writer, SerialReport::RequestStore, storeError);
         return false;
     }
     // The request signal is made once and kept for later opens: it outlives
@@ -60,8 +62,9 @@ bool Writer::Start() {
     } else {
         requests_ = platform_.CreateSignal();
         if (requests_ < 0) {
+            const int error = errno;  // before the pages go back
             DropQueue();
-            core_.Fatal(PortThread::Writer, "CreateEvent(write request event)");
+            core_.Fatal(PortThread::Writer, SerialReport::RequestSignal, error);
             return false;
         }
         core_.requestSignal = requests_;
@@ -97,7 +100,7 @@ void Writer::Run() {
             if (errno == EINTR) {
                 continue;
             }
-            core_.Report("WaitForMultipleObjects( writer proc )");
+            core_.Report(SerialReport::WriterWait, errno);
         } else if (fds[0].revents != 0) {
             break;
         } else if (ready == 0) {
@@ -134,7 +137,7 @@ Writer::Outcome Writer::Drain() {
         } else if (request->kind == WRITE_REQUEST_BUFFER) {
             outcome = WriteAll(request->data, static_cast<std::size_t>(request->length));
         } else {
-            core_.Report("Bad write request");
+            core_.Report(SerialReport::BadRequest);
         }
         if (outcome != Outcome::Done) {
             return outcome;
@@ -147,15 +150,15 @@ Writer::Outcome Writer::Drain() {
             given = core_.store.Give(request);
         }
         if (!given) {
-            core_.Report("HeapFree(write request)");
+            core_.Report(SerialReport::GiveBackRequest);
         }
     }
 }
 
 // Writes the whole buffer. A first write that fails outright is
-// "WriteFile (in Writer)"; once the write has had to wait, a failure is
-// "GetOverlappedResult(in Writer)". A configured write total limit that runs
-// out ends the write short, which is reported.
+// SerialReport::WriteChunk; once the write has had to wait, a failure is
+// SerialReport::WriteRest. A configured write total limit that runs out ends
+// the write short, which is reported (SerialReport::ShortWrite).
 Writer::Outcome Writer::WriteAll(const std::uint8_t* data, std::size_t length) {
     const std::uint64_t limitMs = std::uint64_t{core_.writeTotalMultiplier.load()} * length +
                                   core_.writeTotalConstant.load();
@@ -163,7 +166,7 @@ Writer::Outcome Writer::WriteAll(const std::uint8_t* data, std::size_t length) {
 
     const ssize_t first = platform_.Write(fd_, data, length);
     if (first < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
-        core_.Fatal(PortThread::Writer, "WriteFile (in Writer)");
+        core_.Fatal(PortThread::Writer, SerialReport::WriteChunk, errno);
         return Outcome::Failed;
     }
     std::size_t done = first > 0 ? static_cast<std::size_t>(first) : 0;
@@ -181,11 +184,11 @@ Writer::Outcome Writer::WriteAll(const std::uint8_t* data, std::size_t length) {
             if (errno == EINTR) {
                 continue;
             }
-            core_.Fatal(PortThread::Writer, "WaitForMultipleObjects (WriterGeneric)");
+            core_.Fatal(PortThread::Writer, SerialReport::WriteWait, errno);
             return Outcome::Failed;
         }
         if (ready == 0) {
-            core_.Report("Error writing data to port (overlapped)");
+            core_.Report(SerialReport::ShortWrite);
             return Outcome::Done;
         }
         if (fds[0].revents != 0) {
@@ -195,10 +198,10 @@ Writer::Outcome Writer::WriteAll(const std::uint8_t* data, std::size_t length) {
         if (more > 0) {
             done += static_cast<std::size_t>(more);
         } else if (more == 0) {
-            core_.Report("Error writing data to port (overlapped)");
+            core_.Report(SerialReport::ShortWrite);
             return Outcome::Done;
         } else if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
-            core_.Fatal(PortThread::Writer, "GetOverlappedResult(in Writer)");
+            core_.Fatal(PortThread::Writer, SerialReport::WriteRest, errno);
             return Outcome::Failed;
         }
     }

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/main/IniText.h"
+#include "app/main/settings/IniText.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <functional>
 
-#include "app/main/UserError.h"
+#include "app/files/UserError.h"
 #include "tests/app/FileLimit.h"
 #include "tests/app/Golden.h"
 #include "tests/support/Files.h"

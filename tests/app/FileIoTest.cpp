@@ -1,4 +1,4 @@
-#include "app/main/FileIo.h"
+#include "app/files/FileIo.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -12,7 +12,7 @@
 #include <system_error>
 #include <thread>
 
-#include "app/main/TextLines.h"
+#include "app/files/TextLines.h"
 #include "tests/app/FileLimit.h"
 #include "tests/support/Files.h"
 

@@ -3,9 +3,9 @@
 #include <filesystem>
 #include <optional>
 
-#include "app/main/IniFile.h"
-#include "app/main/IniText.h"
-#include "app/main/UserError.h"
+#include "app/main/settings/IniFile.h"
+#include "app/main/settings/IniText.h"
+#include "app/files/UserError.h"
 #include "tests/support/Files.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "app/main/MainFormLogic.h"
+#include "app/main/startup/MainFormLogic.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "app/main/MissingUnit.h"
-#include "app/main/UserError.h"
+#include "app/main/startup/MissingUnit.h"
+#include "app/files/UserError.h"
 #include "tests/app/Golden.h"
 #include "tests/support/Files.h"
 

@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "app/main/UserError.h"
+#include "app/files/UserError.h"
 #include "app/phonebook/PhoneBookTable.h"
 #include "tests/app/FileLimit.h"
 #include "tests/app/Golden.h"

@@ -1,9 +1,9 @@
-#include "app/main/Settings.h"
+#include "app/main/settings/Settings.h"
 
 #include <gtest/gtest.h>
 
-#include "app/main/IniFile.h"
-#include "app/main/UserError.h"
+#include "app/main/settings/IniFile.h"
+#include "app/files/UserError.h"
 #include "tests/app/Golden.h"
 #include "tests/support/Files.h"
 

@@ -6,7 +6,7 @@
 #include <QDateTime>
 #include <QLocale>
 
-#include "app/main/CallClockQt.h"
+#include "app/main/calls/CallClockQt.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 namespace calltest {
 namespace {
 
-void Off(CallFixture& f) { f.handler.Tavi1EventChanged(kEventOffHook); }
-void On(CallFixture& f) { f.handler.Tavi1EventChanged(kEventOnHook); }
+void Off(CallFixture& f) { f.handler.HookEvent(kEventOffHook); }
+void On(CallFixture& f) { f.handler.HookEvent(kEventOnHook); }
 
 TEST(HookEffects, OrderAndSettings) {
     const struct {
@@ -68,11 +68,11 @@ TEST(HookEffects, OffHookNotesTheMomentEachTime) {
 
 // A call with every step, for the failure cases below.
 void FullCall(CallFixture& f) {
-    f.handler.Tavi1PhoneNumberChanged("0123456");
+    f.handler.IncomingNumber("0123456");
     f.clock.Advance(2);
     Off(f);
-    f.handler.Tavi1DialedChar("0");
-    f.handler.Tavi1DialedChar("7");
+    f.handler.DialledCharacter("0");
+    f.handler.DialledCharacter("7");
     f.clock.Advance(30);
     On(f);
 }
@@ -133,7 +133,7 @@ TEST(SideEffectFailures, APageFailureNeverStopsTheIncomingCallAndIsReportedAfter
     CallFixture f;
     f.settings.Popup = true;
     f.window.pageFails = true;
-    f.handler.Tavi1PhoneNumberChanged("555");
+    f.handler.IncomingNumber("555");
     EXPECT_EQ(f.journal, (Journal{"wake", "title 555", "page", "save", "popup 555|Unknown Caller|555|Unknown Company",
                                   "error page server failed"}));
     EXPECT_NE(f.CallsLog().find("\tIN\t555\t"), std::string::npos);
@@ -145,7 +145,7 @@ TEST(SideEffectFailures, AFailedSaveEndsTheHandlerAfterThePopupAndTheReports) {
     f.window.pageFails = true;
     // A folder where calls.log should be: the save cannot replace it.
     ASSERT_EQ(::mkdir(f.folder.File(kCallLogFileName).c_str(), 0700), 0);
-    EXPECT_THROW(f.handler.Tavi1PhoneNumberChanged("555"), UserError);
+    EXPECT_THROW(f.handler.IncomingNumber("555"), UserError);
     EXPECT_EQ(f.journal, (Journal{"wake", "title 555", "page", "save", "popup 555|Unknown Caller|555|Unknown Company",
                                   "error page server failed"}));
     // The rows are in the tables; the next save writes them.
@@ -154,7 +154,7 @@ TEST(SideEffectFailures, AFailedSaveEndsTheHandlerAfterThePopupAndTheReports) {
     EXPECT_TRUE(f.handler.CallRowOpen());
 
     f.journal.clear();
-    EXPECT_THROW(f.handler.Tavi1DialedChar("1"), UserError);
+    EXPECT_THROW(f.handler.DialledCharacter("1"), UserError);
     EXPECT_THROW(On(f), UserError);
     EXPECT_EQ(f.journal, (Journal{"save", "picture on", "led free", "page", "save", "error page server failed"}));
 }
@@ -177,7 +177,7 @@ TEST(IncomingCall, TitleAndPopup) {
         CallFixture f;
         f.Book({{"Jane Doe", "0123456", ""}});
         f.settings.Popup = c.popup;
-        f.handler.Tavi1PhoneNumberChanged(c.number);
+        f.handler.IncomingNumber(c.number);
         EXPECT_EQ(f.journal, c.journal);
     }
 }
@@ -185,7 +185,7 @@ TEST(IncomingCall, TitleAndPopup) {
 TEST(IncomingCall, TheFirstExactEntryNamesTheCaller) {
     CallFixture f;
     f.Book({{"Spaced", "01 23", "A"}, {"First", "0123", "B"}, {"Second", "0123", "C"}, {"Longer", "01234", "D"}});
-    f.handler.Tavi1PhoneNumberChanged("0123");
+    f.handler.IncomingNumber("0123");
     EXPECT_EQ(f.live.Cell(LIVE_NAME, 1), "First");
     EXPECT_EQ(f.live.Cell(LIVE_COMPANY, 1), "B");
 }
@@ -194,7 +194,7 @@ TEST(IncomingCall, PhoneBookTextsReachTheCellsWithoutControlCharacters) {
     CallFixture f;
     f.Book({{"Tab\tName", "1", "Co\x7f"}});
     f.settings.Popup = true;
-    f.handler.Tavi1PhoneNumberChanged("1");
+    f.handler.IncomingNumber("1");
     EXPECT_EQ(f.live.Cell(LIVE_NAME, 1), "Tab Name");
     EXPECT_EQ(f.log.Cell(CALL_LOG_COMPANY, 1), "Co ");
     EXPECT_EQ(f.journal.back(), "popup Tab Name|Tab Name|1|Co ");
@@ -202,9 +202,9 @@ TEST(IncomingCall, PhoneBookTextsReachTheCellsWithoutControlCharacters) {
 
 TEST(DialledCharacters, PageIsNotRebuiltAndNothingElseIsShown) {
     CallFixture f;
-    f.handler.Tavi1DialedChar("0");
-    f.handler.Tavi1DialedChar("@");
-    f.handler.Tavi1DialedChar("1");
+    f.handler.DialledCharacter("0");
+    f.handler.DialledCharacter("@");
+    f.handler.DialledCharacter("1");
     EXPECT_EQ(f.journal, (Journal{"save", "save", "save"}));
     EXPECT_EQ(f.handler.DialedNumber(), "01");
     EXPECT_TRUE(f.handler.CallRowOpen());
@@ -212,7 +212,7 @@ TEST(DialledCharacters, PageIsNotRebuiltAndNothingElseIsShown) {
 
 TEST(DialledCharacters, AnAtSignAloneOpensNoCallAndSavesNothing) {
     CallFixture f;
-    f.handler.Tavi1DialedChar("@");
+    f.handler.DialledCharacter("@");
     EXPECT_TRUE(f.journal.empty());
     EXPECT_EQ(f.live.RowCount(), 2u);
     EXPECT_FALSE(f.handler.CallRowOpen());
@@ -233,12 +233,12 @@ TEST(PhoneBookShapes, ABookWithFewerColumnsNamesBothDirections) {
                                           .settings = testsupport::PhoneBookFile::Settings::WithoutFonts};
     ASSERT_TRUE(f.phoneBook.LoadFromText(book.Text(), nullptr, WorkArea{}));
     ASSERT_EQ(f.phoneBook.ColumnCount(), 2u);
-    f.handler.Tavi1PhoneNumberChanged("0123456");
+    f.handler.IncomingNumber("0123456");
     EXPECT_EQ(f.live.Cell(LIVE_NAME, 1), "Ann");
     EXPECT_EQ(f.live.Cell(LIVE_COMPANY, 1), "");
     On(f);
     // The blank entry below Ann must not take the outgoing call's name.
-    for (const char c : std::string("0123456")) f.handler.Tavi1DialedChar(std::string(1, c));
+    for (const char c : std::string("0123456")) f.handler.DialledCharacter(std::string(1, c));
     Off(f);
     On(f);
     EXPECT_EQ(f.live.Cell(LIVE_CALL, 1), "OUT");
@@ -258,12 +258,12 @@ TEST(CallEvents, RingDialLineAndEndFollowTheRecord) {
     CallFixture f;
     f.window.recordCallEvents = true;
     f.Book({{"Ann", "0123", "Acme"}});
-    f.handler.Tavi1PhoneNumberChanged("0123");
+    f.handler.IncomingNumber("0123");
     Off(f);
     f.clock.Advance(65);
     On(f);
-    f.handler.Tavi1DialedChar("5");
-    f.handler.Tavi1DialedChar("6");
+    f.handler.DialledCharacter("5");
+    f.handler.DialledCharacter("6");
     Off(f);
     On(f);
     const Journal expected = {"wake", "title Ann", "page", "save", "call ring 0123|Ann|",
@@ -292,7 +292,7 @@ TEST(CallEvents, TheNetworksNameForCallersTheBookDoesNotName) {
         f.settings.Popup = true;
         f.Book({{"Ann", "0123", "Acme"}});
         f.window.networkName = c.network;
-        f.handler.Tavi1PhoneNumberChanged(c.number);
+        f.handler.IncomingNumber(c.number);
         EXPECT_EQ(f.live.Cell(LIVE_NAME, 1), c.name) << c.number << c.network;
         EXPECT_EQ(f.log.Cell(CALL_LOG_NAME, 1), c.name);
         EXPECT_EQ(f.journal[1], std::string("title ") + (std::string(c.name) == "Unknown Caller" ? c.number : c.name));

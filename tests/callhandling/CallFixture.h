@@ -9,12 +9,13 @@
 
 #include "app/calllog/CallLogTable.h"
 #include "app/lineside/LineSide.h"
-#include "app/main/CallClock.h"
-#include "app/main/CallHandler.h"
-#include "app/main/CallHandlerEffects.h"
-#include "app/main/LiveCallGrid.h"
-#include "app/main/Settings.h"
-#include "app/main/UserError.h"
+#include "app/main/calls/CallClock.h"
+#include "app/main/calls/CallHandler.h"
+#include "app/main/calls/CallHandlerEffects.h"
+#include "app/main/calls/CallRecordKeeping.h"
+#include "app/main/calls/LiveCallGrid.h"
+#include "app/main/settings/Settings.h"
+#include "app/files/UserError.h"
 #include "app/phonebook/PhoneBookTable.h"
 #include "tests/support/Files.h"
 
@@ -76,7 +77,9 @@ private:
     Journal& journal_;
 };
 
-class RecordingWindow final : public CallHandlerEffects {
+// The window's effects and the record keeping, in one journal so a test sees
+// their order.
+class RecordingWindow final : public CallHandlerEffects, public CallRecordKeeping {
 public:
     RecordingWindow(Journal& journal, CallLogTable& log, std::string logPath)
         : journal_(journal), log_(log), logPath_(std::move(logPath)) {}
@@ -164,7 +167,7 @@ struct CallFixture {
     FakeClock clock;
     RecordingLineSide lineSide{journal};
     RecordingWindow window{journal, log, folder.File(kCallLogFileName)};
-    CallHandler handler{settings, live, log, phoneBook, lineSide, clock, window};
+    CallHandler handler{settings, live, log, phoneBook, window, lineSide, clock, window};
 };
 
 }  // namespace calltest

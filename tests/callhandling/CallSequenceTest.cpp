@@ -14,19 +14,19 @@ using Step = std::function<void(CallFixture&)>;
 using Row = std::vector<std::string>;  // the seven live-grid cells
 
 Step Ring(std::string number) {
-    return [number](CallFixture& f) { f.handler.Tavi1PhoneNumberChanged(number); };
+    return [number](CallFixture& f) { f.handler.IncomingNumber(number); };
 }
 // Each character is one dialled-character event.
 Step Dial(std::string characters) {
     return [characters](CallFixture& f) {
-        for (const char c : characters) f.handler.Tavi1DialedChar(std::string(1, c));
+        for (const char c : characters) f.handler.DialledCharacter(std::string(1, c));
     };
 }
 Step OffHook() {
-    return [](CallFixture& f) { f.handler.Tavi1EventChanged(kEventOffHook); };
+    return [](CallFixture& f) { f.handler.HookEvent(kEventOffHook); };
 }
 Step OnHook() {
-    return [](CallFixture& f) { f.handler.Tavi1EventChanged(kEventOnHook); };
+    return [](CallFixture& f) { f.handler.HookEvent(kEventOnHook); };
 }
 Step Wait(std::int64_t seconds) {
     return [seconds](CallFixture& f) { f.clock.Advance(seconds); };
@@ -140,7 +140,7 @@ TEST(CallSequences, GridsAndCallsLog) {
          {{"1 Mar 2024", "10:00:00", "OUT", "0888", "", "", "25:01:02"}, kEmpty}},
         {"other event codes change nothing",
          {Ring("555"), OffHook(), Wait(9), [](CallFixture& f) {
-              for (const int code : {1, 4, 6, 26, 28, 30, 31, 32, -1}) f.handler.Tavi1EventChanged(static_cast<std::int16_t>(code));
+              for (const int code : {1, 4, 6, 26, 28, 30, 31, 32, -1}) f.handler.HookEvent(static_cast<std::int16_t>(code));
           }, OnHook()},
          {{"1 Mar 2024", "10:00:00", "IN", "555", "Unknown Caller", "Unknown Company", "00:00:09"}}},
         {"control characters from the line become spaces",
@@ -169,18 +169,18 @@ TEST(CallSequences, GridsAndCallsLog) {
 TEST(CallSequences, TheCallsLogBytesOfAnAnsweredCall) {
     CallFixture f;
     f.Book({{"Jane Doe", "0123456", "Acme"}});
-    f.handler.Tavi1PhoneNumberChanged("0123456");
+    f.handler.IncomingNumber("0123456");
     EXPECT_EQ(f.CallsLog(), kTitleLine + "1 Mar 2024\t10:00:00\tIN\t0123456\tJane Doe\tAcme\t\t\t\t\r\n");
-    f.handler.Tavi1EventChanged(kEventOffHook);
+    f.handler.HookEvent(kEventOffHook);
     f.clock.Advance(3725);
-    f.handler.Tavi1EventChanged(kEventOnHook);
+    f.handler.HookEvent(kEventOnHook);
     EXPECT_EQ(f.CallsLog(), kTitleLine + "1 Mar 2024\t10:00:00\tIN\t0123456\tJane Doe\tAcme\t\t01:02:05\t\t\r\n");
 }
 
 TEST(CallSequences, ALoadedCallLogGetsANewRowWhereTheLiveGridFillsItsEmptyOne) {
     CallFixture f;
     f.log.LoadFromText(kTitleLine + "29 Feb 2024\t09:00:00\tIN\t1\tOld\tOld Co\t\t00:00:01\t\t\r\n");
-    f.handler.Tavi1PhoneNumberChanged("555");
+    f.handler.IncomingNumber("555");
     EXPECT_EQ(DataRows(f.live), (std::vector<Row>{{"1 Mar 2024", "10:00:00", "IN", "555", "Unknown Caller",
                                                    "Unknown Company", ""}}));
     EXPECT_EQ(f.CallsLog(), kTitleLine + "1 Mar 2024\t10:00:00\tIN\t555\tUnknown Caller\tUnknown Company\t\t\t\t\r\n" +
@@ -189,9 +189,9 @@ TEST(CallSequences, ALoadedCallLogGetsANewRowWhereTheLiveGridFillsItsEmptyOne) {
 
 TEST(CallSequences, EachDialledCharacterIsSavedAtOnce) {
     CallFixture f;
-    f.handler.Tavi1DialedChar("0");
+    f.handler.DialledCharacter("0");
     EXPECT_EQ(f.CallsLog(), kTitleLine + LogLine({"1 Mar 2024", "10:00:00", "OUT", "0", "", "", ""}) + LogLine(kEmpty));
-    f.handler.Tavi1DialedChar("7");
+    f.handler.DialledCharacter("7");
     EXPECT_EQ(f.CallsLog(), kTitleLine + LogLine({"1 Mar 2024", "10:00:00", "OUT", "07", "", "", ""}) + LogLine(kEmpty));
 }
 

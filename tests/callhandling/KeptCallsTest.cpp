@@ -2,7 +2,7 @@
 // log, their names, and no second copy at a second fetch.
 #include <gtest/gtest.h>
 
-#include "app/main/KeptCalls.h"
+#include "app/main/calls/KeptCalls.h"
 #include "tests/callhandling/CallFixture.h"
 
 namespace calltest {
@@ -31,7 +31,7 @@ TEST(KeptCalls, TheYearPutsTheCallNotInTheFuture) {
 TEST(KeptCalls, GoOnTopNewestFirstNamedAndOnlyOnce) {
     CallFixture f;
     f.Book({{"Ann", "0123", "Acme"}});
-    f.handler.Tavi1PhoneNumberChanged("0777");  // a live call of this run, in row 1
+    f.handler.IncomingNumber("0777");  // a live call of this run, in row 1
     const std::vector<KeptCall> kept = {
         {"08-15 29-FEB", "0123", "NETWORK ANN"},
         {"09-30 01-MAR", "90999", "J SMITH"},  // a leading 9 goes, as for a live call
@@ -61,7 +61,7 @@ TEST(KeptCalls, ANewCallLogsEmptyRowIsUsedFirst) {
     EXPECT_EQ(f.log.RowCount(), 2u);
     EXPECT_EQ(f.log.Cell(CALL_LOG_NUMBER, 1), "0888");
     // The next live call goes in above it.
-    f.handler.Tavi1PhoneNumberChanged("0777");
+    f.handler.IncomingNumber("0777");
     EXPECT_EQ(f.log.Cell(CALL_LOG_NUMBER, 1), "0777");
     EXPECT_EQ(f.log.Cell(CALL_LOG_NUMBER, 2), "0888");
 }

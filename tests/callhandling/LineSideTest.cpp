@@ -6,7 +6,7 @@
 #include <cerrno>
 
 #include "app/lineside/SystemLineSide.h"
-#include "app/main/UserError.h"
+#include "app/files/UserError.h"
 #include "tests/support/Files.h"
 
 namespace {

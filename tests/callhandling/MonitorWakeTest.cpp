@@ -12,7 +12,7 @@
 
 #include <cstdio>
 
-#include "app/main/MonitorWake.h"
+#include "app/main/window/MonitorWake.h"
 #include "tests/support/Files.h"
 
 namespace {

@@ -28,42 +28,42 @@ TEST(AddSelectedNumber, OffersOnlyAnIncomingRow) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.shown);
         CallFixture g;
-        g.handler.Tavi1PhoneNumberChanged("555");  // row 3 at the end
-        g.handler.Tavi1DialedChar("7");            // row 2, "OUT"
-        g.handler.Tavi1PhoneNumberChanged("666");  // row 1; row 4 is the empty row of the start
-        if (c.selected) g.handler.SortGrid1SelectCell(*c.selected);
+        g.handler.IncomingNumber("555");  // row 3 at the end
+        g.handler.DialledCharacter("7");            // row 2, "OUT"
+        g.handler.IncomingNumber("666");  // row 1; row 4 is the empty row of the start
+        if (c.selected) g.handler.RowSelected(*c.selected);
         g.journal.clear();
-        g.handler.Add1Click();
+        g.handler.AddSelectedNumber();
         EXPECT_EQ(g.journal, Journal{c.shown});
     }
 }
 
 TEST(AddSelectedNumber, SelectingEnablesTheItemAndShowsTheRow) {
     CallFixture f;
-    f.handler.SortGrid1SelectCell(1);
+    f.handler.RowSelected(1);
     EXPECT_EQ(f.journal, (Journal{"enable add", "label 1"}));
 }
 
 TEST(AddSelectedNumber, TheSelectionFollowsItsCallWhenNewCallsGoInAbove) {
     CallFixture f;
-    f.handler.Tavi1PhoneNumberChanged("555");
-    f.handler.SortGrid1SelectCell(1);
+    f.handler.IncomingNumber("555");
+    f.handler.RowSelected(1);
     f.journal.clear();
-    f.handler.Tavi1PhoneNumberChanged("666");
-    f.handler.Tavi1DialedChar("7");
+    f.handler.IncomingNumber("666");
+    f.handler.DialledCharacter("7");
     EXPECT_EQ(f.handler.SelectedRow(), 3u);
     EXPECT_NE(std::find(f.journal.begin(), f.journal.end(), "label 3"), f.journal.end());
     f.journal.clear();
-    f.handler.Add1Click();
+    f.handler.AddSelectedNumber();
     EXPECT_EQ(f.journal, Journal{"add entry 555"});
 }
 
 TEST(AddSelectedNumber, AFirstCallFillingTheSelectedEmptyRowMovesNothing) {
     CallFixture f;
-    f.handler.SortGrid1SelectCell(1);
-    f.handler.Tavi1PhoneNumberChanged("555");
+    f.handler.RowSelected(1);
+    f.handler.IncomingNumber("555");
     f.journal.clear();
-    f.handler.Add1Click();
+    f.handler.AddSelectedNumber();
     EXPECT_EQ(f.journal, Journal{"add entry 555"});
 }
 

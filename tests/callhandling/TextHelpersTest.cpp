@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/main/CallDuration.h"
-#include "app/main/LineText.h"
+#include "app/main/calls/CallTexts.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "app/main/MainWindow.h"
-#include "app/main/ProgramWindows.h"
+#include "app/main/window/MainWindow.h"
+#include "app/main/window/ProgramWindows.h"
 #include "tests/widgets/RecordingDialogs.h"
 
 struct ProgramWindowFixture : ::testing::Test {

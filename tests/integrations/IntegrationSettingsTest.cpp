@@ -5,8 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "app/main/FileIo.h"
-#include "app/main/UserError.h"
+#include "app/files/FileIo.h"
+#include "app/files/UserError.h"
 #include "tests/support/Files.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <QtTest/QTest>
 #include <sys/stat.h>
 
-#include "app/main/FileIo.h"
+#include "app/files/FileIo.h"
 #include "tests/support/Files.h"
 #include "tests/widgets/RecordingDialogs.h"
 

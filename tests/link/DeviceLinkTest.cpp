@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -33,6 +34,17 @@ public:
     }
     std::atomic<bool> stalled{true};
     std::atomic<int> writes{0};
+};
+
+// Refuses every tcsetattr with EIO, as a driver might whose device has gone.
+class RefusingAttributesPlatform final : public SerialPlatform {
+public:
+    int SetAttributes(int /*fd*/, const termios* /*attributes*/) override {
+        ++refused;
+        errno = EIO;
+        return -1;
+    }
+    std::atomic<int> refused{0};
 };
 
 template <typename Predicate>
@@ -234,10 +246,53 @@ TEST(DeviceLink, FailedOpenPostsItsCode) {
     ASSERT_FALSE(messages.empty());
     EXPECT_EQ(messages.back().message, WM_DEVICE_ERROR);
     EXPECT_EQ(messages.back().data, ">2<");
+    EXPECT_EQ(messages.back().osError, 0);
 
+    // The port's report carries the system's reason; the link's own code
+    // text has none of its own.
+    owner.Clear();
     ASSERT_EQ(link.SetComPortName("/nonexistent/tty"), 0);
     EXPECT_EQ(link.OpenLink(), 2) << "a second attempt replaces the unopened port";
-    EXPECT_EQ(owner.Messages().back().data, ">2<");
+    const auto again = owner.Messages();
+    ASSERT_EQ(again.size(), 2U);
+    EXPECT_EQ(again[0].message, WM_DEVICE_ERROR);
+    EXPECT_EQ(again[0].code, 0);
+    EXPECT_EQ(again[0].data, "CreateFile returned invalid handle");
+    EXPECT_EQ(again[0].osError, ENOENT);
+    EXPECT_EQ(again[1].data, ">2<");
+    EXPECT_EQ(again[1].osError, 0);
+}
+
+// Each link makes its ports on the platform it was given, so two links in
+// one process can stand on different ones.
+TEST(DeviceLink, EachLinkMakesItsPortsOnItsOwnPlatform) {
+    testsupport::PtyPair refusedUnit;
+    testsupport::PtyPair plainUnit;
+    ASSERT_TRUE(refusedUnit.Ok());
+    ASSERT_TRUE(plainUnit.Ok());
+    RefusingAttributesPlatform refusing;
+    FakeLinkOwner refusedOwner;
+    FakeLinkOwner plainOwner;
+    CDeviceLink refused(&refusedOwner, refusing);
+    CDeviceLink plain(&plainOwner);
+    ASSERT_EQ(refused.SetComPortName(refusedUnit.SlavePath().c_str()), 0);
+    ASSERT_EQ(plain.SetComPortName(plainUnit.SlavePath().c_str()), 0);
+
+    EXPECT_EQ(refused.OpenLink(), 0) << "a line that keeps its settings is no reason to give up";
+    EXPECT_EQ(plain.OpenLink(), 0);
+    EXPECT_EQ(refused.CloseLink(), 0);
+    EXPECT_EQ(plain.CloseLink(), 0);
+
+    EXPECT_GT(refusing.refused.load(), 0);
+    const auto messages = refusedOwner.Messages();
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(messages.front().data, "SetCommState");
+    EXPECT_EQ(messages.back().data, "SetCommTimeouts (Restoration to original)");
+    for (const PostedMessage& m : messages) {
+        EXPECT_EQ(m.message, WM_DEVICE_ERROR) << m.data;
+        EXPECT_EQ(m.osError, EIO) << m.data;
+    }
+    EXPECT_TRUE(plainOwner.Messages().empty());
 }
 
 TEST(DeviceLink, PostedCopiesAndRefusedPosts) {
@@ -245,15 +300,18 @@ TEST(DeviceLink, PostedCopiesAndRefusedPosts) {
     CDeviceLink link(&owner);
     EXPECT_EQ(link.PostDeviceEvent(DEVICE_EVENT_DIGIT, "7", 1), 0);
     EXPECT_EQ(link.PostDeviceEvent(5, nullptr, 0), 0);
-    link.OnPortError("ReadFile in ReaderAndStatusProc");
+    link.OnPortError("ReadFile in ReaderAndStatusProc", EIO);
     const auto messages = owner.Messages();
     ASSERT_EQ(messages.size(), 3U);
     EXPECT_EQ(messages[0].data, "7");
     EXPECT_TRUE(messages[0].terminated);
+    EXPECT_EQ(messages[0].osError, 0);
     EXPECT_EQ(messages[1].code, 5);
     EXPECT_EQ(messages[1].data, "");
     EXPECT_EQ(messages[2].message, WM_DEVICE_ERROR);
+    EXPECT_EQ(messages[2].code, 0);
     EXPECT_EQ(messages[2].data, "ReadFile in ReaderAndStatusProc");
+    EXPECT_EQ(messages[2].osError, EIO);
 
     // A post the owner cannot queue frees both allocations (the leak checker
     // of the sanitizer build watches this) and reports the event as lost.
@@ -267,7 +325,6 @@ TEST(DeviceLink, PostedCopiesAndRefusedPosts) {
 class LinkWithHeldWrites : public ::testing::Test {
 protected:
     void SetUp() override {
-        previous_ = SetActiveSerialPlatform(&platform);
         ASSERT_TRUE(unit.Ok());
         ASSERT_EQ(link.SetComPortName(unit.SlavePath().c_str()), 0);
         ASSERT_EQ(link.OpenLink(), 0);
@@ -275,16 +332,12 @@ protected:
     void TearDown() override {
         platform.stalled.store(false);
         link.CloseLink();
-        SetActiveSerialPlatform(previous_);
     }
 
     StallingPlatform platform;
     testsupport::PtyPair unit;
     FakeLinkOwner owner;
-    CDeviceLink link{&owner};
-
-private:
-    SerialPlatform* previous_ = nullptr;
+    CDeviceLink link{&owner, platform};
 };
 
 // When the write queue is full the command is not sent, so the link must not
@@ -302,6 +355,7 @@ TEST_F(LinkWithHeldWrites, CommandThatCannotBeQueuedLeavesTheLinkIdle) {
         return messages.size() >= 2 && messages[messages.size() - 2].code == 1;
     }));
     EXPECT_EQ(owner.Messages().back().data, "HeapAlloc (writer packet)");
+    EXPECT_EQ(owner.Messages().back().osError, 0) << "a full store is no system error";
     ASSERT_EQ(link.State(), LinkState::Idle);
 
     EXPECT_EQ(link.SendHangup(), 6);

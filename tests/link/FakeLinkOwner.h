@@ -20,6 +20,7 @@ struct PostedMessage {
     std::string data;  // the payload copy, `length` bytes
     bool terminated;   // the copy has a NUL after its length bytes
     std::chrono::steady_clock::time_point at;
+    std::int32_t osError;  // beside an error text
 };
 
 class FakeLinkOwner : public LinkOwner {
@@ -28,7 +29,7 @@ public:
         if (refusePosts) return false;
         const auto* bytes = static_cast<const char*>(notice->data);
         PostedMessage posted{message, notice->code, std::string(bytes, length), bytes[length] == '\0',
-                             std::chrono::steady_clock::now()};
+                             std::chrono::steady_clock::now(), notice->osError};
         std::free(notice->data);
         std::free(notice);
         {

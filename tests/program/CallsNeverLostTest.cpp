@@ -197,6 +197,12 @@ TEST_F(ProgramWithUnit, AMissingDeviceIsNamedWithTheReason) {
                                     ": No such file or directory",
                                 20s))
         << program->Stderr();
+    // The port's own report keeps the system's reason beside its fixed text.
+    EXPECT_TRUE(WaitForFileText(folder.File("stderr.txt"),
+                                "BrisaRinglore: the unit's port reported: CreateFile returned invalid handle: "
+                                "No such file or directory (errno 2)",
+                                5s))
+        << program->Stderr();
 }
 
 // Start-up is over once the phone-book window has written its new file.

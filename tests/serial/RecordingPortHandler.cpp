@@ -9,9 +9,10 @@ void RecordingPortHandler::OnPortData(const std::uint8_t* bytes, std::uint32_t c
     changed_.notify_all();
 }
 
-void RecordingPortHandler::OnPortError(const char* text) {
+void RecordingPortHandler::OnPortError(const char* text, int osError) {
     std::lock_guard<std::mutex> lock(mutex_);
     errors_.emplace_back(text);
+    osErrors_.push_back(osError);
     changed_.notify_all();
 }
 
@@ -30,6 +31,11 @@ std::vector<std::uint32_t> RecordingPortHandler::Chunks() {
 std::vector<std::string> RecordingPortHandler::Errors() {
     std::lock_guard<std::mutex> lock(mutex_);
     return errors_;
+}
+
+std::vector<int> RecordingPortHandler::OsErrors() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return osErrors_;
 }
 
 bool RecordingPortHandler::WaitForData(std::size_t bytes, int ms) {

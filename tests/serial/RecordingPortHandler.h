@@ -13,12 +13,13 @@
 class RecordingPortHandler : public PortHandler {
 public:
     void OnPortData(const std::uint8_t* bytes, std::uint32_t count) override;
-    void OnPortError(const char* text) override;
+    void OnPortError(const char* text, int osError) override;
     void OnPortInfo(const char* text) override;
 
     std::string Data();
     std::vector<std::uint32_t> Chunks();
     std::vector<std::string> Errors();
+    std::vector<int> OsErrors();  // the errno beside each of Errors()
 
     bool WaitForData(std::size_t bytes, int ms);
     bool WaitForErrors(std::size_t count, int ms);
@@ -29,4 +30,5 @@ private:
     std::string data_;
     std::vector<std::uint32_t> chunks_;
     std::vector<std::string> errors_;
+    std::vector<int> osErrors_;
 };

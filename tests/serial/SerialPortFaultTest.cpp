@@ -83,6 +83,9 @@ TEST_P(SerialPortFault, ReportsTheTextWithItsEffect) {
     }
     EXPECT_EQ(port.ClosePort(), c.closeResult);
     EXPECT_EQ(owner.Errors(), c.errors);
+    // Every report here stands for the failing call, so each carries its
+    // errno, even where the port makes other calls before it reports.
+    EXPECT_EQ(owner.OsErrors(), std::vector<int>(c.errors.size(), c.error));
     EXPECT_FALSE(port.IsOpen());
     if (platform.DeviceFd() >= 0 && c.opens) {
         EXPECT_TRUE(platform.WasClosed(platform.DeviceFd()));
@@ -163,6 +166,7 @@ TEST_F(FaultFixture, WriteFailureEndsTheSession) {
     EXPECT_EQ(port->QueueWrite(Bytes(text), 2), 1);
     ASSERT_TRUE(platform.WaitThreadsEnded(2, 3000));
     EXPECT_EQ(owner.Errors(), Errors{"WriteFile (in Writer)"});
+    EXPECT_EQ(owner.OsErrors(), std::vector<int>{EIO});
     EXPECT_FALSE(port->IsOpen());
     EXPECT_EQ(port->ClosePort(), SERIAL_PORT_NOT_OPEN);
 }
@@ -190,6 +194,7 @@ TEST_F(FaultFixture, ReadFailuresEndTheSessionWithTheTextOfWhereTheyHappen) {
         link.Write("abc");
         ASSERT_TRUE(faulty.WaitThreadsEnded(2, 3000));
         EXPECT_EQ(recorder.Errors(), Errors{c.text});
+        EXPECT_EQ(recorder.OsErrors(), std::vector<int>{EIO});
         EXPECT_EQ(recorder.Data(), c.delivered);
         EXPECT_FALSE(serial.IsOpen());
         EXPECT_TRUE(faulty.WasClosed(faulty.DeviceFd()));
@@ -205,6 +210,7 @@ TEST_F(FaultFixture, UnknownRequestKindIsReportedAndSkipped) {
     ASSERT_EQ(SerialPortTestAccess::QueueRequest(*port, WRITE_REQUEST_BYTE, nullptr, 0, 'Z'), 1);
     EXPECT_EQ(pty.ReadText(3, 2000ms), "OKZ");
     EXPECT_EQ(owner.Errors(), Errors{"Bad write request"});
+    EXPECT_EQ(owner.OsErrors(), std::vector<int>{0}) << "no system call failed";
     EXPECT_EQ(port->ClosePort(), 0);
 }
 
@@ -215,6 +221,7 @@ TEST_F(FaultFixture, FailedWakeLeavesTheRequestForTheNextOne) {
     const std::string second = "+second";
     EXPECT_EQ(port->QueueWrite(Bytes(first), 5), 1);
     EXPECT_EQ(owner.Errors(), Errors{"SetEvent( writer packet )"});
+    EXPECT_EQ(owner.OsErrors(), std::vector<int>{EIO});
     EXPECT_EQ(pty.ReadText(5, 200ms), "");  // the writer was not woken
     EXPECT_EQ(port->QueueWrite(Bytes(second), 7), 1);
     EXPECT_EQ(pty.ReadText(12, 2000ms), "first+second");
@@ -225,8 +232,9 @@ TEST_F(FaultFixture, FullStoreRefusesRequestsUntilTheWriterCatchesUp) {
     struct Case {
         bool growthFails;
         std::size_t blocks;
+        int osError;  // a full store is no system error; a failed growth is
     };
-    for (const Case& c : {Case{false, 2}, Case{true, 1}}) {
+    for (const Case& c : {Case{false, 2, 0}, Case{true, 1, ENOMEM}}) {
         PtyPair link{PtyPair::Line::AsOpened};
         ASSERT_TRUE(link.Ok());
         FaultyPlatform held;
@@ -254,6 +262,7 @@ TEST_F(FaultFixture, FullStoreRefusesRequestsUntilTheWriterCatchesUp) {
         }
         EXPECT_EQ(accepted, capacity);
         EXPECT_EQ(recorder.Errors(), Errors{"HeapAlloc (writer packet)"});
+        EXPECT_EQ(recorder.OsErrors(), std::vector<int>{c.osError});
         held.ReleaseWrites();
         const std::string expected(reinterpret_cast<const char*>(bytes), accepted);
         EXPECT_EQ(link.ReadText(accepted, 3000ms), expected);
@@ -282,6 +291,7 @@ TEST_F(FaultFixture, StuckThreadMakesCloseGiveUpWithoutHarm) {
 
     EXPECT_EQ(serial->ClosePort(), 0);
     EXPECT_EQ(recorder->Errors(), Errors{"Error closing port.\r\n"});
+    EXPECT_EQ(recorder->OsErrors(), std::vector<int>{0});
     EXPECT_FALSE(serial->IsOpen());
     EXPECT_EQ(platform.ThreadsEnded(), 1);      // the reader ended, the writer did not
     EXPECT_FALSE(platform.WasClosed(device));  // still in the stuck writer's hands

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -141,14 +142,21 @@ TEST(SerialPortBinding, OnlyAPortHandlerOwnerBinds) {
 }
 
 TEST(SerialPortOpen, MissingDeviceStartsNothing) {
-    const char* names[] = {"/nonexistent/ttyX", "NOTAPORT"};
-    for (const char* name : names) {
+    struct Case {
+        const char* name;
+        int osError;  // beside the report
+    };
+    // A name that is no device name never reaches open(): nothing failed in
+    // the system, so there is no reason to give.
+    const Case cases[] = {{"/nonexistent/ttyX", ENOENT}, {"NOTAPORT", 0}};
+    for (const auto& [name, osError] : cases) {
         RecordingPortHandler owner;
         FaultyPlatform platform;
         SerialPort port(&owner, platform);
         ConfigureLikeLink(port, name);
         EXPECT_EQ(port.OpenPort(), SERIAL_NO_HANDLE) << name;
         EXPECT_EQ(owner.Errors(), Errors{"CreateFile returned invalid handle"}) << name;
+        EXPECT_EQ(owner.OsErrors(), std::vector<int>{osError}) << name;
         EXPECT_EQ(platform.Calls(Op::StartThread), 0);
         EXPECT_EQ(port.ThreadsPending(), 3);
         EXPECT_FALSE(port.IsOpen());
@@ -415,22 +423,39 @@ TEST(SerialPortExclusiveUse, OrdinaryUserOpensThePortAgainAfterClosingIt) {
     EXPECT_EQ(probe.Wait(), 0) << probe.Stderr();
 }
 
-TEST(SerialPortActivePlatform, OwnerOnlyConstructorUsesTheActivePlatform) {
-    PtyPair pty{PtyPair::Line::AsOpened};
-    ASSERT_TRUE(pty.Ok());
-    FaultyPlatform platform;
-    SerialPlatform* previous = SetActiveSerialPlatform(&platform);
-    EXPECT_EQ(&ActiveSerialPlatform(), &platform);
+// Each port uses the platform it was given, and the owner-only constructor
+// the POSIX one: a platform made to fail every open touches no other port.
+TEST(SerialPortPlatform, EachPortUsesItsOwnPlatform) {
+    PtyPair first{PtyPair::Line::AsOpened};
+    PtyPair second{PtyPair::Line::AsOpened};
+    ASSERT_TRUE(first.Ok());
+    ASSERT_TRUE(second.Ok());
+    FaultyPlatform failing;
+    failing.FailCall(Op::Open, 0, EACCES);
+    FaultyPlatform working;
     {
-        RecordingPortHandler owner;
-        SerialPort port(&owner);
-        ConfigureLikeLink(port, pty.SlavePath());
-        EXPECT_GE(port.OpenPort(), 0);
-        EXPECT_EQ(port.ClosePort(), 0);
+        RecordingPortHandler failingOwner;
+        RecordingPortHandler workingOwner;
+        RecordingPortHandler posixOwner;
+        SerialPort onFailing(&failingOwner, failing);
+        SerialPort onWorking(&workingOwner, working);
+        SerialPort onPosix(&posixOwner);
+        ConfigureLikeLink(onFailing, first.SlavePath());
+        ConfigureLikeLink(onWorking, second.SlavePath());
+        EXPECT_EQ(onFailing.OpenPort(), SERIAL_NO_HANDLE);
+        EXPECT_GE(onWorking.OpenPort(), 0);
+        EXPECT_EQ(onWorking.ClosePort(), 0);
+        ConfigureLikeLink(onPosix, first.SlavePath());
+        EXPECT_GE(onPosix.OpenPort(), 0);
+        EXPECT_EQ(onPosix.ClosePort(), 0);
+
+        EXPECT_EQ(failingOwner.Errors(), Errors{"CreateFile returned invalid handle"});
+        EXPECT_EQ(failingOwner.OsErrors(), std::vector<int>{EACCES});
+        EXPECT_TRUE(workingOwner.Errors().empty());
+        EXPECT_TRUE(posixOwner.Errors().empty());
     }
-    EXPECT_EQ(platform.Calls(Op::Open), 1);
-    SetActiveSerialPlatform(previous);
-    EXPECT_NE(&ActiveSerialPlatform(), &platform);
+    EXPECT_EQ(failing.Calls(Op::Open), 1);
+    EXPECT_EQ(working.Calls(Op::Open), 1);
 }
 
 }  // namespace

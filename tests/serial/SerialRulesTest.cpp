@@ -1,14 +1,16 @@
 // The serial layer's pure rules: device names, termios translation, line-error
-// flags, the DTR handshake and the bounded request store.
+// flags, the DTR handshake, the bounded request store and the report texts.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <set>
 #include <string>
 
 #include "FaultyPlatform.h"
 #include "control/serial/LineSettings.h"
 #include "control/serial/PortDeviceName.h"
+#include "control/serial/SerialReports.h"
 #include "control/serial/WriteRequestStore.h"
 #include "tests/support/Files.h"
 
@@ -261,6 +263,51 @@ TEST(WriteRequestStore, RefusesForeignRecordsAndWorksOnlyWhileItExists) {
     WriteRequestStore none;
     EXPECT_FALSE(none.Create(failing));
     EXPECT_EQ(none.Take(), nullptr);
+}
+
+// The report texts are what the owner and everyone after it know the problems
+// by; they must survive any tidying of the table byte for byte.
+TEST(SerialReports, TextsAreTheFixedOnes) {
+    const char* const fixed[] = {
+        "CreateEvent (Thread exit event)",
+        "CreateFile returned invalid handle",
+        "GetCommTimeouts",
+        "GetCommState",
+        "SetCommState",
+        "EscapeCommFunction (SETDTR)",
+        "EscapeCommFunction (CLRRTS)",
+        "CreateThread(Reader/Status)",
+        "Cannot CreateThread (Writer)",
+        "ReadFile in ReaderAndStatusProc",
+        "GetOverlappedResult (in Reader)",
+        "WaitForMultipleObjects(Reader & Status handles)",
+        "GetCommModemStatus",
+        "ClearCommError",
+        "HeapCreate (write request heap)",
+        "CreateEvent(write request event)",
+        "WaitForMultipleObjects( writer proc )",
+        "Bad write request",
+        "HeapFree(write request)",
+        "WriteFile (in Writer)",
+        "WaitForMultipleObjects (WriterGeneric)",
+        "Error writing data to port (overlapped)",
+        "GetOverlappedResult(in Writer)",
+        "HeapAlloc (writer packet)",
+        "SetEvent( writer packet )",
+        "Error closing port.\r\n",
+        "EscapeCommFunction(CLRDTR)",
+        "SetCommTimeouts (Restoration to original)",
+        "PurgeComm",
+    };
+    ASSERT_EQ(std::size(kSerialReports), std::size(fixed));
+    std::set<std::string> seen;
+    for (std::size_t i = 0; i < std::size(fixed); ++i) {
+        const SerialReportEntry& entry = kSerialReports[i];
+        EXPECT_STREQ(entry.text, fixed[i]);
+        EXPECT_STREQ(SerialReportText(entry.report), fixed[i]);
+        EXPECT_TRUE(seen.insert(entry.text).second) << entry.text;
+        EXPECT_NE(std::string(entry.posixCalls), "") << entry.text;
+    }
 }
 
 }  // namespace

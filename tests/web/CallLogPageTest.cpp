@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "app/main/IniFile.h"
-#include "app/main/Settings.h"
+#include "app/main/settings/IniFile.h"
+#include "app/main/settings/Settings.h"
 #include "app/web/PageResponse.h"
 #include "tests/support/Files.h"
 #include "tests/web/LoopbackClient.h"

@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/main/UserError.h"
+#include "app/files/UserError.h"
 #include "app/web/CallLogPageRebuild.h"
 #include "app/web/PageResponse.h"
 #include "tests/web/LoopbackClient.h"

@@ -6,6 +6,7 @@
 #include <QtTest/QTest>
 #include <filesystem>
 
+#include "app/windows/ErrorBoundary.h"
 #include "tests/widgets/BookFixture.h"
 
 namespace {
@@ -16,11 +17,22 @@ struct AddEntryDialogTest : BookFixture {
     TForm9& OpenDialog() {
         WriteBook(kDesignedLayout, {{"bob", "222"}});
         Open();
-        dialog = std::make_unique<TForm9>(*window);
+        dialog = std::make_unique<TForm9>();
+        window->SetAddEntryDialog(dialog.get());
         return *dialog;
     }
     QLineEdit& Edit(int n) { return *dialog->findChild<QLineEdit*>(QStringLiteral("Edit%1").arg(n)); }
-    void ClickAdd() { dialog->findChild<QPushButton*>(QStringLiteral("AddButton"))->click(); }
+    // Clicks "&Add" and hands the entry on as the window that opened the dialog does.
+    void ClickAdd() {
+        dialog->findChild<QPushButton*>(QStringLiteral("AddButton"))->click();
+        HandOn();
+    }
+    // Puts the entry the dialog handed back into the phone book, inside the
+    // window's error boundary as its "&Add Record" does.
+    void HandOn() {
+        if (std::optional<PhoneBookEntry> entry = dialog->TakeEntry())
+            ui::Guarded(window.get(), [&] { window->AddEntry(std::move(*entry)); });
+    }
 };
 
 TEST_F(AddEntryDialogTest, AddPutsTheTenFieldsIntoRowOneAndSavesAtOnce) {
@@ -134,6 +146,7 @@ TEST_F(AddEntryDialogTest, EnterInAFieldAdds) {
     add.show();
     Edit(2).setText(QStringLiteral("Ann"));
     QTest::keyClick(&Edit(2), Qt::Key_Return);
+    HandOn();
     EXPECT_TRUE(dialogs.messages.empty());
     EXPECT_FALSE(add.isVisible());
     EXPECT_EQ(Names(), "Ann,bob");
@@ -180,6 +193,28 @@ TEST_F(AddEntryDialogTest, AddRecordOpensTheDialogWithEveryFieldEmpty) {
     EXPECT_TRUE(wasEmpty);
     EXPECT_EQ(window->Table().Cell(PHONE_BOOK_NUMBER, 1), "999");
     EXPECT_EQ(FileLines(SavedFile()).at(6), "Zed,999,,,,,,,,");
+}
+
+TEST(AddEntryDialogAlone, HandsTheEntryBackOnlyWhenAdded) {
+    // The dialog stores nothing itself: whoever opened it gets the entry.
+    TForm9 add;
+    std::optional<PhoneBookEntry> handedBack;
+    QTimer::singleShot(0, &add, [&] {
+        add.findChild<QLineEdit*>(QStringLiteral("Edit2"))->setText(QStringLiteral("Ann"));
+        add.findChild<QLineEdit*>(QStringLiteral("Edit3"))->setText(QStringLiteral("Acme"));
+        add.findChild<QPushButton*>(QStringLiteral("AddButton"))->click();
+    });
+    handedBack = add.AskForEntry("0161 496 0000");
+    ASSERT_TRUE(handedBack.has_value());
+    const PhoneBookEntry expected = {"Ann", "0161 496 0000", "Acme", "", "", "", "", "", "", ""};
+    EXPECT_EQ(*handedBack, expected);
+    EXPECT_FALSE(add.TakeEntry().has_value());  // handed over once
+
+    QTimer::singleShot(0, &add, [&] {
+        add.findChild<QLineEdit*>(QStringLiteral("Edit2"))->setText(QStringLiteral("Bob"));
+        add.findChild<QPushButton*>(QStringLiteral("CancelButton"))->click();
+    });
+    EXPECT_FALSE(add.AskForEntry("123").has_value());
 }
 
 TEST_F(AddEntryDialogTest, FieldLabelsAreShownAsPlainTextTopToBottom) {

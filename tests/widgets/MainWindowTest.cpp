@@ -7,6 +7,10 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QCheckBox>
+#include <QDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
@@ -19,8 +23,8 @@
 #include <memory>
 
 #include "app/calllog/CallLogWindow.h"
-#include "app/main/MainWindow.h"
-#include "app/main/ProgramWindows.h"
+#include "app/main/window/MainWindow.h"
+#include "app/main/window/ProgramWindows.h"
 #include "app/web/RemoteViewWindow.h"
 #include "app/tavilib/ProgramFolder.h"
 #include "tests/support/Files.h"
@@ -169,6 +173,26 @@ TEST_F(MainWindowFixture, AddSelectedNumberWaitsForTheUsersOwnSelection) {
     QTest::mouseClick(form1->SortGrid1->viewport(), Qt::LeftButton, {}, cell.center());
     EXPECT_TRUE(form1->Add1->isEnabled());
     EXPECT_EQ(form1->Label1->text(), QStringLiteral("1"));
+}
+
+TEST_F(MainWindowFixture, AddSelectedNumberPutsTheEntryTheDialogHandsBackIntoThePhoneBook) {
+    Start();
+    form1->Tavi1PhoneNumberChanged("0123");
+    form1->Handler().RowSelected(1);  // the user chose the call's row
+    ASSERT_TRUE(form1->Add1->isEnabled());
+    bool numberOffered = false;
+    QTimer::singleShot(0, form1.get(), [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        numberOffered = dialog->findChild<QLineEdit*>(QStringLiteral("Edit1"))->text() == QStringLiteral("0123");
+        dialog->findChild<QLineEdit*>(QStringLiteral("Edit2"))->setText(QStringLiteral("Ann"));
+        dialog->findChild<QPushButton*>(QStringLiteral("AddButton"))->click();
+    });
+    form1->Add1Click();  // returns when the dialog has closed
+    EXPECT_TRUE(numberOffered);
+    EXPECT_EQ(data->PhoneBook().Table().Cell(PHONE_BOOK_NAME, 1), "Ann");
+    EXPECT_EQ(data->PhoneBook().Table().Cell(PHONE_BOOK_NUMBER, 1), "0123");
+    EXPECT_NE(ReadFile(folder.File("phonebook.log")).find("Ann,0123,"), std::string::npos);
 }
 
 TEST_F(MainWindowFixture, AMissingHookPictureIsReportedAndTheCallIsStillTimed) {

@@ -16,7 +16,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/automation/Interfaces.h"
+#include "platform/objectmodel/Interfaces.h"
 
 namespace {
 

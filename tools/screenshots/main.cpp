@@ -20,8 +20,8 @@
 #include <QMenu>
 #include <QScreen>
 #include <QSystemTrayIcon>
-#include "app/main/MainWindow.h"
-#include "app/main/ProgramWindows.h"
+#include "app/main/window/MainWindow.h"
+#include "app/main/window/ProgramWindows.h"
 #include "app/phonebook/AddEntryDialog.h"
 #include "app/phonebook/PhoneBookWindow.h"
 #include "app/web/RemoteViewWindow.h"

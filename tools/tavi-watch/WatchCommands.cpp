@@ -9,7 +9,10 @@
 #include <string_view>
 
 #include "app/tavilib/TTavi.h"
-#include "platform/automation/Cp1252.h"
+#include "control/automation/TaviInterface.h"
+#include "platform/objectmodel/AutoString.h"
+#include "platform/objectmodel/Cp1252.h"
+#include "platform/objectmodel/Variant.h"
 
 namespace taviwatch {
 
@@ -83,6 +86,40 @@ CommandResult Error(const std::string& reason) { return {"error " + reason, fals
 }  // namespace
 
 std::string ForTerminal(const std::string& cp1252Text) { return automation::Cp1252ToUtf8(cp1252Text); }
+
+std::string OneLine(const std::string& utf8Text) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(utf8Text.size());
+    for (const char c : utf8Text) {
+        const auto byte = static_cast<unsigned char>(c);
+        switch (c) {
+            case '\r': out += "\\r"; break;
+            case '\n': out += "\\n"; break;
+            case '\t': out += "\\t"; break;
+            case '\\': out += "\\\\"; break;
+            default:
+                if (byte < 0x20 || byte == 0x7F) {
+                    out += "\\x";
+                    out += kHex[byte >> 4];
+                    out += kHex[byte & 0x0F];
+                } else {
+                    out += c;
+                }
+        }
+    }
+    return out;
+}
+
+std::vector<std::string> TakeDeviceErrorLines(TTavi& tavi) {
+    std::vector<std::string> lines;
+    try {
+        for (const std::string& report : tavi.TakeDeviceErrors()) lines.push_back("DeviceError " + OneLine(ForTerminal(report)));
+    } catch (const std::exception&) {
+        // No dispatch interface to ask: there is nothing more to show.
+    }
+    return lines;
+}
 
 CommandResult RunCommand(TTavi& tavi, const std::string& rawLine) {
     std::string_view line(rawLine);

@@ -4,7 +4,10 @@
 // windowed program does, connects it to PORT and prints "Connect <result>".
 // Then it prints one line per event as it is raised, and runs one command per
 // line of standard input (see WatchCommands.h), printing "<Member> <result>"
-// or "error <reason>". `quit`, SIGINT and SIGTERM disconnect the control and
+// or "error <reason>". Each problem the device link or the serial port
+// reports becomes a line "DeviceError <report>", with the system's reason
+// when a system call failed ("DeviceError SetCommState: Input/output error
+// (errno 5)"), printed after the events of the same dispatch. `quit`, SIGINT and SIGTERM disconnect the control and
 // end it with exit code 0; the end of standard input does not, so it can run
 // detached as a monitor. Every line is flushed as it is written.
 
@@ -97,7 +100,10 @@ int main(int argc, char** argv) {
             break;
         }
         if ((fds[0].revents & POLLIN) != 0) break;  // SIGINT or SIGTERM
-        if ((fds[1].revents & POLLIN) != 0) tavi->DispatchMessages();
+        if ((fds[1].revents & POLLIN) != 0) {
+            tavi->DispatchMessages();
+            for (const std::string& line : taviwatch::TakeDeviceErrorLines(*tavi)) PrintLine(line);
+        }
         if (inputOpen && (fds[2].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
             char chunk[4096];
             const ssize_t n = ::read(STDIN_FILENO, chunk, sizeof chunk);

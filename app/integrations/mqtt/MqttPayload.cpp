@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "platform/automation/Cp1252.h"
+#include "platform/objectmodel/Cp1252.h"
 
 namespace mqtt {
 

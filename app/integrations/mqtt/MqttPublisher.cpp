@@ -13,7 +13,7 @@
 #include <mutex>
 #include <utility>
 
-#include "platform/automation/Cp1252.h"
+#include "platform/objectmodel/Cp1252.h"
 
 namespace mqtt {
 

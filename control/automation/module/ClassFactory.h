@@ -3,7 +3,7 @@
 // and hands out the asked interface.
 
 #include "control/automation/module/ModuleState.h"
-#include "platform/automation/Interfaces.h"
+#include "platform/objectmodel/Interfaces.h"
 
 namespace tavi {
 

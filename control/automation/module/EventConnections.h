@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/automation/ComPtr.h"
-#include "platform/automation/Interfaces.h"
+#include "platform/objectmodel/ComPtr.h"
+#include "platform/objectmodel/Interfaces.h"
 
 namespace tavi {
 

@@ -9,7 +9,7 @@
 
 #include "control/automation/module/TaviIds.h"
 #include "control/automation/module/TypeLibrary.h"
-#include "platform/automation/RegistrationFile.h"
+#include "platform/objectmodel/RegistrationFile.h"
 
 namespace tavi {
 

@@ -1,6 +1,6 @@
 #pragma once
 // Self-registration of the control library. The registration file
-// (automation.reg, format in platform/automation/RegistrationFile.h) lives in
+// (automation.reg, format in platform/objectmodel/RegistrationFile.h) lives in
 // the folder of the library being registered: regtavi writes it beside
 // libtavi.so, and hosts read it from their own program folder, which holds
 // the library too. The library is recorded by file name, relative to that
@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "platform/automation/HResult.h"
+#include "platform/objectmodel/HResult.h"
 
 namespace tavi {
 

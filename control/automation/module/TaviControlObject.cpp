@@ -5,7 +5,7 @@
 
 #include "control/automation/TaviCtrl.h"
 #include "control/automation/module/TaviIds.h"
-#include "platform/automation/Cp1252.h"
+#include "platform/objectmodel/Cp1252.h"
 
 namespace tavi {
 
@@ -104,6 +104,7 @@ HRESULT TaviControlObject::GetIDsOfNames(const char16_t* name, DISPID* id) {
 HRESULT TaviControlObject::Invoke(DISPID id, std::uint16_t flags, const DispParams& params, Variant* result) {
     if (params.count != 0 && params.args == nullptr) return E_POINTER;
     const MemberInfo* member = FindMember(typeLib_, id);
+    if (member == nullptr) member = FindExtensionMember(id);
     if (member == nullptr) return DISP_E_MEMBERNOTFOUND;
 
     const HoldForCall hold(*this);
@@ -165,6 +166,10 @@ HRESULT TaviControlObject::CallMember(const MemberInfo& member, std::uint16_t fl
         case dispid::MissedIncoming: result = MakeI2(ctrl_->MissedIncoming()); break;
         case dispid::IsBusy: result = MakeI2(ctrl_->IsBusy()); break;
         case dispid::AboutBox: ctrl_->AboutBox(); break;
+        case dispid::TakeDeviceError: {
+            const auto error = ctrl_->TakeDeviceError();
+            return TextResult(error ? DescribeDeviceError(*error) : std::string(), result);
+        }
         default: return DISP_E_MEMBERNOTFOUND;
     }
     return S_OK;

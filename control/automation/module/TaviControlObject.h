@@ -11,7 +11,7 @@
 #include "control/automation/module/EventConnections.h"
 #include "control/automation/module/ModuleState.h"
 #include "control/automation/module/TypeLibrary.h"
-#include "platform/automation/Interfaces.h"
+#include "platform/objectmodel/Interfaces.h"
 
 class CTaviCtrl;
 

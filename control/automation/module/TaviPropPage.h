@@ -5,7 +5,7 @@
 // (DISPIDs 1 Caption, 2 Width, 3 Height) and shows an empty page.
 
 #include "control/automation/module/ModuleState.h"
-#include "platform/automation/Interfaces.h"
+#include "platform/objectmodel/Interfaces.h"
 
 namespace tavi {
 

@@ -27,6 +27,11 @@ constexpr MemberInfo kMembers[] = {
     {dispid::BackColor, "BackColor", true, ParamKind::Color, ParamKind::None, nullptr},
 };
 
+// Answered by the control but not part of _DTavi.
+constexpr MemberInfo kExtensionMembers[] = {
+    {dispid::TakeDeviceError, "TakeDeviceError", false, ParamKind::Text, ParamKind::None, nullptr},
+};
+
 constexpr EventInfo kEvents[] = {
     {dispid::PhoneNumberChanged, "PhoneNumberChanged", ParamKind::Text, "PhoneNumber"},
     {dispid::StatusChanged, "StatusChanged", ParamKind::Short, "Status"},
@@ -58,6 +63,13 @@ const TypeLibraryInfo* FindTypeLibraryResource(int resourceId) {
 
 const MemberInfo* FindMember(const TypeLibraryInfo& lib, automation::DISPID id) {
     for (const auto& m : lib.members) {
+        if (m.id == id) return &m;
+    }
+    return nullptr;
+}
+
+const MemberInfo* FindExtensionMember(automation::DISPID id) {
+    for (const auto& m : kExtensionMembers) {
         if (m.id == id) return &m;
     }
     return nullptr;

@@ -8,8 +8,8 @@
 #include <span>
 #include <string_view>
 
-#include "platform/automation/Guid.h"
-#include "platform/automation/Interfaces.h"
+#include "platform/objectmodel/Guid.h"
+#include "platform/objectmodel/Interfaces.h"
 #include "control/automation/TaviInterface.h"
 
 namespace tavi {
@@ -60,6 +60,8 @@ struct TypeLibraryInfo {
 const TypeLibraryInfo* FindTypeLibraryResource(int resourceId);
 
 const MemberInfo* FindMember(const TypeLibraryInfo& lib, automation::DISPID id);
+// A member beyond the type library (see TaviInterface.h), by number only.
+const MemberInfo* FindExtensionMember(automation::DISPID id);
 const MemberInfo* FindMemberByName(const TypeLibraryInfo& lib, std::string_view name);
 
 }  // namespace tavi

@@ -22,6 +22,7 @@ DeviceNotice* Notice(std::int32_t code) {
     auto* n = static_cast<DeviceNotice*>(std::malloc(sizeof(DeviceNotice)));
     n->code = code;
     n->data = std::malloc(8);
+    n->osError = 0;
     return n;
 }
 

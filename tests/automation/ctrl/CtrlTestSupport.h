@@ -121,15 +121,20 @@ inline LinkFactory ScriptedFactory(LinkScript& script) {
 
 // A notice as the device link allocates it: the payload copy holds length
 // bytes (plus one spare, as the link allocates).
-inline DeviceNotice* MakeNotice(std::int32_t code, const void* payload = nullptr, std::size_t length = 0) {
+inline DeviceNotice* MakeNotice(std::int32_t code, const void* payload = nullptr, std::size_t length = 0,
+                                std::int32_t osError = 0) {
     auto* notice = static_cast<DeviceNotice*>(std::malloc(sizeof(DeviceNotice)));
     notice->code = code;
     notice->data = std::malloc(length + 1);
+    notice->osError = osError;
     if (length != 0) std::memcpy(notice->data, payload, length);
     return notice;
 }
 
-inline DeviceNotice* MakeTextNotice(const std::string& text) { return MakeNotice(0, text.data(), text.size()); }
+// An error or information text, with the errno the link put beside it.
+inline DeviceNotice* MakeTextNotice(const std::string& text, std::int32_t osError = 0) {
+    return MakeNotice(0, text.data(), text.size(), osError);
+}
 
 struct RecordTexts {
     std::string number, time, name, nameAbsence, messages;

@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "FaultyPlatform.h"
+#include "control/automation/LinkDriver.h"
 #include "tests/automation/ctrl/CtrlTestSupport.h"
 #include "tests/support/UnitOnPty.h"
 
@@ -166,11 +169,41 @@ TEST_F(CtrlUnitTest, RecordsBeyondTheTenthAreCountedButNotStored) {
 TEST(CtrlUnitFailure, PortThatCannotBeOpenedFailsTheControlOnceDispatched) {
     RecordingSite site;
     CTaviCtrl ctrl(&site);
-    EXPECT_EQ(ctrl.Connect("/nonexistent/ttyTAVI"), -1);
+    EXPECT_EQ(ctrl.Connect("/nonexistent/ttyT"), -1);
     ASSERT_TRUE(PumpUntil(ctrl, [&] { return ctrl.MissedCalls() == -1; }));
     EXPECT_EQ(ctrl.IsBusy(), 1);
-    EXPECT_EQ(ctrl.Connect("/nonexistent/ttyTAVI"), 240);
+    EXPECT_EQ(ctrl.Connect("/nonexistent/ttyT"), 240);
     EXPECT_TRUE(site.events.empty());
+
+    // Why, for a host that asks: the port's report with the system's reason,
+    // then the link's code text.
+    const auto open = ctrl.TakeDeviceError();
+    ASSERT_TRUE(open.has_value());
+    EXPECT_EQ(DescribeDeviceError(*open), "CreateFile returned invalid handle: No such file or directory (errno 2)");
+    const auto code = ctrl.TakeDeviceError();
+    ASSERT_TRUE(code.has_value());
+    EXPECT_EQ(DescribeDeviceError(*code), ">2<");
+    EXPECT_FALSE(ctrl.TakeDeviceError().has_value());
+}
+
+// The control's links make their ports on the platform handed to its
+// factory; a driver refusing the line settings shows its reason in the
+// control's report.
+TEST(CtrlUnitFailure, RefusedLineSettingsFailTheControlWithTheSystemsReason) {
+    testsupport::UnitOnPty unit;
+    FaultyPlatform platform;
+    platform.FailCall(Op::SetAttributes, 0, EIO);
+    RecordingSite site;
+    CTaviCtrl ctrl(&site, DeviceLinkFactory(platform));
+    EXPECT_EQ(ctrl.Connect(unit.SlavePath().c_str()), 0);
+    ASSERT_TRUE(PumpUntil(ctrl, [&] { return ctrl.MissedCalls() == -1; }));
+    EXPECT_EQ(platform.Calls(Op::Open), 1);
+    const auto error = ctrl.TakeDeviceError();
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(error->text, "SetCommState");
+    EXPECT_EQ(error->osError, EIO);
+    EXPECT_EQ(DescribeDeviceError(*error), "SetCommState: Input/output error (errno 5)");
+    ctrl.Disconnect();
 }
 
 TEST(CtrlUnitFailure, NoAnswerToTheClockFailsTheControlAfterFiveSeconds) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <limits>
@@ -225,6 +226,56 @@ TEST_F(TaviCtrlTest, AnErrorMessageFailsTheControlForGood) {
     EXPECT_EQ(site.TakeEvents(), (Events{"StatusChanged 1", "EventChanged 7"}));
     ctrl.Disconnect();
     EXPECT_EQ(ctrl.MissedCalls(), -1);
+}
+
+// The control drops the reports for its own work, but keeps each one, with
+// the system's reason beside its unchanged text, for a host that asks.
+TEST_F(TaviCtrlTest, ErrorReportsWaitForTheHostWithTheirReasons) {
+    ConnectReady();
+    EXPECT_FALSE(ctrl.TakeDeviceError().has_value());
+    ctrl.OnDeviceError(MakeTextNotice("SetCommState", EIO), 12);
+    ctrl.OnDeviceError(MakeTextNotice("Error closing port.\r\n"), 21);
+    EXPECT_EQ(ctrl.Operation().State(), OperationState::Failed);
+    EXPECT_TRUE(site.events.empty());
+
+    struct Expected {
+        const char* text;
+        int osError;
+        const char* described;
+    };
+    const Expected expected[] = {
+        {"SetCommState", EIO, "SetCommState: Input/output error (errno 5)"},
+        {"Error closing port.\r\n", 0, "Error closing port.\r\n"},
+    };
+    for (const Expected& e : expected) {
+        const auto error = ctrl.TakeDeviceError();
+        ASSERT_TRUE(error.has_value()) << e.text;
+        EXPECT_EQ(error->text, e.text);
+        EXPECT_EQ(error->osError, e.osError);
+        EXPECT_EQ(DescribeDeviceError(*error), e.described);
+    }
+    EXPECT_FALSE(ctrl.TakeDeviceError().has_value()) << "each is handed out once";
+}
+
+// A host that never asks costs a bounded number of reports, and one that
+// asks late still finds the first, which is the cause.
+TEST_F(TaviCtrlTest, KeptErrorReportsAreBoundedAndTheFirstStay) {
+    ConnectReady();
+    const std::size_t posted = CTaviCtrl::kKeptDeviceErrors + 5;
+    for (std::size_t i = 0; i < posted; ++i) {
+        const std::string text = "report " + std::to_string(i);
+        ctrl.OnDeviceError(MakeTextNotice(text, static_cast<std::int32_t>(i)), static_cast<std::uint32_t>(text.size()));
+    }
+    std::vector<std::string> taken;
+    while (const auto error = ctrl.TakeDeviceError()) taken.push_back(error->text);
+    ASSERT_EQ(taken.size(), CTaviCtrl::kKeptDeviceErrors);
+    EXPECT_EQ(taken.front(), "report 0");
+    EXPECT_EQ(taken.back(), "report " + std::to_string(CTaviCtrl::kKeptDeviceErrors - 1));
+
+    ctrl.OnDeviceError(MakeTextNotice("PurgeComm", EIO), 9);
+    const auto later = ctrl.TakeDeviceError();
+    ASSERT_TRUE(later.has_value()) << "room again once the host has taken them";
+    EXPECT_EQ(later->text, "PurgeComm");
 }
 
 TEST_F(TaviCtrlTest, MessagesWithoutNoticeAnswerFiveAndChangeNothing) {

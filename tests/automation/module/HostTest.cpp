@@ -22,8 +22,8 @@
 
 #include "app/tavilib/TTavi.h"
 #include "app/tavilib/TaviBinding.h"
-#include "platform/automation/Interfaces.h"
-#include "platform/automation/RegistrationFile.h"
+#include "platform/objectmodel/Interfaces.h"
+#include "platform/objectmodel/RegistrationFile.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/Files.h"
 #include "tests/support/Terminal.h"

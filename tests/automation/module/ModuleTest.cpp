@@ -17,9 +17,9 @@
 #include "control/automation/module/TaviControlObject.h"
 #include "control/automation/module/TaviIds.h"
 #include "control/automation/module/TypeLibrary.h"
-#include "platform/automation/ComPtr.h"
-#include "platform/automation/Cp1252.h"
-#include "platform/automation/RegistrationFile.h"
+#include "platform/objectmodel/ComPtr.h"
+#include "platform/objectmodel/Cp1252.h"
+#include "platform/objectmodel/RegistrationFile.h"
 #include "tests/support/Files.h"
 #include "tests/support/Terminal.h"
 
@@ -181,6 +181,38 @@ TEST(ControlObject, BackColorPropertyAndNames) {
     }
     DISPID id = 0;
     EXPECT_EQ(control->GetIDsOfNames(u"isbusy", &id), DISP_E_UNKNOWNNAME);
+}
+
+// The member beyond _DTavi: reached by number only, it hands out the device
+// link's reports one by one, the system's reason after the unchanged text.
+TEST(ControlObject, DeviceErrorsByNumberOutsideTheTypeLibrary) {
+    auto control = NewControl();
+    DISPID id = 0;
+    EXPECT_EQ(control->GetIDsOfNames(u"TakeDeviceError", &id), DISP_E_UNKNOWNNAME);
+    const auto& lib = *tavi::FindTypeLibraryResource(1);
+    EXPECT_EQ(tavi::FindMember(lib, tavi::dispid::TakeDeviceError), nullptr);
+
+    auto take = [&] {
+        VariantValue result;
+        EXPECT_EQ(Call(*control, tavi::dispid::TakeDeviceError, {}, result), S_OK);
+        return Text(result);
+    };
+    EXPECT_EQ(take(), u"");
+
+    VariantValue connected;
+    ASSERT_EQ(Call(*control, tavi::dispid::Connect, {MakeString(AllocAutoString(u"/nonexistent/ttyT"))},
+                   connected),
+              S_OK);
+    EXPECT_EQ(connected.Get().i2, -1);
+    ComPtr<IMessagePump> pump;
+    ASSERT_EQ(control.As(IID_IMessagePump, pump), S_OK);
+    pump->DispatchMessages();
+    EXPECT_EQ(take(), u"CreateFile returned invalid handle: No such file or directory (errno 2)");
+    EXPECT_EQ(take(), u">2<");
+    EXPECT_EQ(take(), u"");
+
+    VariantValue result;
+    EXPECT_EQ(Call(*control, tavi::dispid::TakeDeviceError, {MakeI2(1)}, result), DISP_E_BADPARAMCOUNT);
 }
 
 // A host-side sink that records each event as "<dispid>:<argument>".

@@ -11,6 +11,7 @@
 
 #include "tests/support/ChildProcess.h"
 #include "tests/support/Files.h"
+#include "tools/tavi-watch/WatchCommands.h"
 
 namespace fs = std::filesystem;
 using testsupport::ChildProcess;
@@ -128,6 +129,33 @@ TEST_F(TaviWatch, LastLineWithoutLineEndIsStillACommand) {
     watch_->CloseStdin();
     EXPECT_EQ(watch_->ReadLine().value_or(""), "Status 0");
     EXPECT_EQ(watch_->Wait(), 0);
+}
+
+// A port that cannot be opened: the control's reports follow the Connect
+// result, each on a line of its own, the system's reason after the text.
+TEST_F(TaviWatch, DeviceErrorsShowTheSystemsReason) {
+    watch_ = std::make_unique<ChildProcess>(dir_.Path() + "tavi-watch",
+                                            std::vector<std::string>{"/nonexistent/ttyT"},
+                                            dir_.Path() + "watch.err");
+    EXPECT_EQ(watch_->ReadLine().value_or("(nothing)"), "Connect -1");
+    EXPECT_EQ(watch_->ReadLine().value_or("(nothing)"),
+              "DeviceError CreateFile returned invalid handle: No such file or directory (errno 2)");
+    EXPECT_EQ(watch_->ReadLine().value_or("(nothing)"), "DeviceError >2<");
+    Expect("IsBusy", "IsBusy 1");
+    watch_->Write("quit\n");
+    EXPECT_EQ(watch_->Wait(), 0) << watch_->Stderr();
+}
+
+// Whatever a report holds, it stays one line of the output.
+TEST(TaviWatchLines, ControlCharactersAreWrittenAsEscapes) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"SetCommState: Input/output error (errno 5)", "SetCommState: Input/output error (errno 5)"},
+        {"Error closing port.\r\n", "Error closing port.\\r\\n"},
+        {"a\tb\\c", "a\\tb\\\\c"},
+        {std::string("\x1b\x7f", 2), "\\x1b\\x7f"},
+        {"J\xC3\xA9r\xC3\xB4me", "J\xC3\xA9r\xC3\xB4me"},  // UTF-8 passes as it is
+    };
+    for (const auto& [text, line] : cases) EXPECT_EQ(taviwatch::OneLine(text), line) << text;
 }
 
 TEST_F(TaviWatch, MissingRegistrationIsReported) {

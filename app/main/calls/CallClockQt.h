@@ -1,0 +1,20 @@
+#pragma once
+#include <QLocale>
+#include <QString>
+
+#include "app/main/calls/CallClock.h"
+
+// The system clock, with dates and times written in the system locale
+// (QLocale::system()): the short date format, and the long time format with
+// its time-zone part taken out of the format.
+class CallClockQt final : public CallClock {
+public:
+    CallMoment Now() override;
+    CallMoment At(const CalendarMinute& minute) override;
+    CalendarMinute NowMinute() override;
+};
+
+// `format` (a QDateTime time format) without its time-zone field ("t"), the
+// brackets around it, and the blanks or comma that separated it from the
+// rest. Quoted text is left alone.
+QString TimeFormatWithoutZone(const QString& format);

@@ -1,0 +1,248 @@
+#include "app/main/calls/CallHandler.h"
+
+#include <exception>
+#include <utility>
+#include <vector>
+
+#include "app/main/calls/CallTexts.h"
+#include "app/main/calls/CallNaming.h"
+#include "app/files/UserError.h"
+
+// The texts of side effects that failed during one handler, shown once the
+// handler's record is complete.
+class CallHandler::Failures {
+public:
+    // Runs `step`; a UserError it throws is kept for later instead of ending
+    // the handler.
+    template <class Step>
+    void Try(Step&& step) {
+        try {
+            step();
+        } catch (const UserError& e) {
+            texts_.emplace_back(e.what());
+        }
+    }
+
+    // Where a step puts what the user should know without it being a
+    // failure (an unreadable calls.log moved aside by the save).
+    std::vector<std::string>& Notices() { return notices_; }
+
+    void Report(CallHandlerEffects& effects) {
+        std::vector<std::string> texts;
+        std::vector<std::string> notices;
+        texts.swap(texts_);
+        notices.swap(notices_);
+        for (const std::string& text : notices) effects.ShowMessage(text);
+        for (const std::string& text : texts) effects.ReportError(text);
+    }
+
+private:
+    std::vector<std::string> texts_;
+    std::vector<std::string> notices_;
+};
+
+namespace {
+
+constexpr const char* kIn = "IN";
+constexpr const char* kOut = "OUT";
+constexpr const char* kChooseIncoming = "Please choose an incoming number to add";
+
+}  // namespace
+
+CallHandler::CallHandler(TSettings& settings, LiveCallGrid& liveGrid, CallLogTable& callLog,
+                         const PhoneBookTable& phoneBook, CallRecordKeeping& records, LineSide& lineSide,
+                         CallClock& clock, CallHandlerEffects& effects)
+    : settings_(settings),
+      live_(liveGrid),
+      log_(callLog),
+      phoneBook_(phoneBook),
+      records_(records),
+      lineSide_(lineSide),
+      clock_(clock),
+      effects_(effects) {}
+
+// Runs a handler's steps, then `beforeReports` (the pop-up), then reports the
+// side effects that failed on the way, also when a step (the calls.log save)
+// ended the handler with an error: that error is thrown last, so the record,
+// the pop-up and the reports all come before the window's error box.
+void CallHandler::RunReportingFailures(const std::function<void(Failures&)>& steps,
+                                       const std::function<void()>& beforeReports) {
+    Failures failures;
+    std::exception_ptr stepError;
+    try {
+        steps(failures);
+    } catch (...) {
+        stepError = std::current_exception();
+    }
+    if (beforeReports) {
+        try {
+            beforeReports();
+        } catch (...) {
+            if (!stepError) stepError = std::current_exception();
+        }
+    }
+    failures.Report(effects_);
+    if (stepError) std::rethrow_exception(stepError);
+}
+
+void CallHandler::InsertLiveRow() {
+    live_.InsertRowAt1();
+    if (outgoingLiveRow_ != 0) ++outgoingLiveRow_;
+    if (selectedRow_ && *selectedRow_ >= 1) {
+        ++*selectedRow_;
+        effects_.SetSelectedRowText(std::to_string(*selectedRow_));
+    }
+}
+
+void CallHandler::InsertLogRow() {
+    log_.InsertCallRow();
+    if (outgoingLogRow_ != 0) ++outgoingLogRow_;
+}
+
+// Writes the first cells of row 1 of both grids: date, time, direction and
+// then number, name and company, which are the same columns in both.
+void CallHandler::WriteRow1(std::span<const std::string> cells) {
+    for (std::size_t column = 0; column < cells.size(); ++column) live_.SetCell(column, 1, cells[column]);
+    for (std::size_t column = 0; column < cells.size(); ++column) log_.SetCell(column, 1, cells[column]);
+}
+
+void CallHandler::IncomingNumber(const std::string& phoneNumber) {
+    std::string number = CellText(phoneNumber);
+    IncomingCaller caller;
+    std::string title;
+    bool rowWritten = false;
+    RunReportingFailures(
+        [&](Failures& failures) {
+            effects_.WakeMonitor();
+            callRowOpen_ = true;
+            if (number.starts_with('9')) number.erase(0, 1);
+            caller = NameIncomingCall(number, phoneBook_);
+            if (caller.name == kUnknownCaller) {
+                if (std::string network = CellText(effects_.NetworkName()); !network.empty())
+                    caller.name = std::move(network);
+            }
+            title = caller.name == kUnknownCaller ? number : caller.name;
+            effects_.SetApplicationTitle(title);
+
+            const CallMoment now = clock_.Now();
+            const std::string cells[] = {now.date, now.time, kIn, number, caller.name, caller.company};
+            if (!live_.Cell(LIVE_DATE, 1).empty()) InsertLiveRow();
+            if (!log_.Cell(CALL_LOG_DATE, 1).empty()) InsertLogRow();
+            WriteRow1(cells);
+            rowWritten = true;
+
+            failures.Try([this] { records_.RebuildPage(); });
+            records_.SaveCallLog(failures.Notices());
+            effects_.CallChanged("ring", live_.Rows()[1]);
+        },
+        // The pop-up shows who is calling even when the save failed; the
+        // reports of what failed come after it.
+        [&] {
+            if (rowWritten && settings_.Popup) effects_.ShowPopup(title, caller.name, number, caller.company);
+        });
+}
+
+void CallHandler::DialledCharacter(const std::string& dialedChar) {
+    const std::string stored = CellText(MapDialledChar(dialedChar));
+    const bool opensCall = dialedNumber_.empty() && !stored.empty();
+    dialedNumber_ += stored;
+    if (opensCall) {
+        const CallMoment now = clock_.Now();
+        InsertLiveRow();
+        InsertLogRow();
+        outgoingLiveRow_ = 1;
+        outgoingLogRow_ = 1;
+        callRowOpen_ = true;
+        const std::string cells[] = {now.date, now.time, kOut};
+        WriteRow1(cells);
+    }
+    if (!dialedNumber_.empty()) {
+        live_.SetCell(LIVE_NUMBER, outgoingLiveRow_, dialedNumber_);
+        log_.SetCell(CALL_LOG_NUMBER, outgoingLogRow_, dialedNumber_);
+        RunReportingFailures([this](Failures& failures) { records_.SaveCallLog(failures.Notices()); });
+        effects_.CallChanged("dial", live_.Rows()[outgoingLiveRow_]);
+    }
+}
+
+void CallHandler::HookEvent(std::int16_t code) {
+    if (code == kEventOffHook) RunReportingFailures([this](Failures& failures) { OffHook(failures); });
+    if (code == kEventOnHook) RunReportingFailures([this](Failures& failures) { OnHook(failures); });
+}
+
+void CallHandler::OffHook(Failures& failures) {
+    if (settings_.MuteSound) failures.Try([this] { lineSide_.SetMasterMuteValue(true); });
+    if (settings_.SwitchPar) lineSide_.WriteParallelData(kParallelOffHook);
+    failures.Try([this] { effects_.ShowHookPicture(true); });
+    effects_.SetLedBusy(true);
+    offHookMilliseconds_ = clock_.Now().milliseconds;
+    effects_.LineChanged(true);
+}
+
+void CallHandler::OnHook(Failures& failures) {
+    failures.Try([this] { effects_.ShowHookPicture(false); });
+    effects_.SetLedBusy(false);
+    if (settings_.SwitchPar) lineSide_.WriteParallelData(kParallelOnHook);
+    if (settings_.MuteSound) failures.Try([this] { lineSide_.SetMasterMuteValue(false); });
+
+    dialedNumber_.clear();
+    const std::size_t outgoingLive = std::exchange(outgoingLiveRow_, 0);
+    const std::size_t outgoingLog = std::exchange(outgoingLogRow_, 0);
+
+    // The row of the call that ended: the one just timed, else the call
+    // being dialled.
+    std::size_t endedRow = outgoingLive;
+    if (callRowOpen_) {
+        endedRow = 1;
+        // Before any off hook there is no call to time.
+        const std::int64_t now = clock_.Now().milliseconds;
+        const std::string duration = DurationText(offHookMilliseconds_ ? now - *offHookMilliseconds_ : 0);
+        log_.SetCell(CALL_LOG_DURATION, 1, duration);
+        live_.SetCell(LIVE_DURATION, 1, duration);
+        callRowOpen_ = false;
+    }
+
+    // The call being dialled is named where it is, also when a call that rang
+    // in meanwhile lies above it; otherwise an outgoing row 1.
+    if (outgoingLive != 0) {
+        NameOutgoing(outgoingLive, outgoingLog);
+    } else if (live_.Cell(LIVE_CALL, 1) == kOut) {
+        NameOutgoing(1, 1);
+    }
+
+    failures.Try([this] { records_.RebuildPage(); });
+    // Saved here too, so that the duration and the name survive a crash.
+    records_.SaveCallLog(failures.Notices());
+    effects_.LineChanged(false);
+    if (endedRow != 0 && endedRow < live_.RowCount()) effects_.CallChanged("end", live_.Rows()[endedRow]);
+}
+
+void CallHandler::NameOutgoing(std::size_t liveRow, std::size_t logRow) {
+    const OutgoingCaller caller = NameOutgoingCall(live_.Cell(LIVE_NUMBER, liveRow), settings_, phoneBook_);
+    if (caller.name) {
+        live_.SetCell(LIVE_NAME, liveRow, *caller.name);
+        live_.SetCell(LIVE_COMPANY, liveRow, *caller.company);
+        log_.SetCell(CALL_LOG_NAME, logRow, *caller.name);
+        log_.SetCell(CALL_LOG_COMPANY, logRow, *caller.company);
+    }
+    if (caller.bracketedNumber) {
+        live_.SetCell(LIVE_NUMBER, liveRow, *caller.bracketedNumber);
+        log_.SetCell(CALL_LOG_NUMBER, logRow, *caller.bracketedNumber);
+        log_.SetCell(CALL_LOG_NAME, logRow, live_.Cell(LIVE_NAME, liveRow));
+    }
+}
+
+void CallHandler::RowSelected(std::size_t modelRow) {
+    effects_.EnableAddSelected();
+    selectedRow_ = modelRow;
+    effects_.SetSelectedRowText(std::to_string(modelRow));
+}
+
+void CallHandler::AddSelectedNumber() {
+    const bool incoming = selectedRow_ && *selectedRow_ < live_.RowCount() && *selectedRow_ >= 1 &&
+                          live_.Cell(LIVE_CALL, *selectedRow_) == kIn;
+    if (!incoming) {
+        effects_.ShowMessage(kChooseIncoming);
+        return;
+    }
+    effects_.ShowAddEntry(live_.Cell(LIVE_NUMBER, *selectedRow_));
+}

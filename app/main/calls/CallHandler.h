@@ -1,0 +1,109 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "app/calllog/CallLogTable.h"
+#include "app/lineside/LineSide.h"
+#include "app/main/calls/CallClock.h"
+#include "app/main/calls/CallHandlerEffects.h"
+#include "app/main/calls/CallRecordKeeping.h"
+#include "app/main/calls/LiveCallGrid.h"
+#include "app/main/settings/Settings.h"
+#include "app/phonebook/PhoneBookTable.h"
+#include "platform/objectmodel/HookEvents.h"
+
+// Device event codes the main window acts on.
+inline constexpr std::int16_t kEventOffHook = HOOK_EVENT_OFF_HOOK;
+inline constexpr std::int16_t kEventOnHook = HOOK_EVENT_ON_HOOK;
+
+// The main window's handling of the caller-ID control's events and of the
+// live grid's selection, as logic over the tables: every call becomes a row
+// at the top of the live grid and of the call log, named from the phone
+// book, timed from the hook events and saved to calls.log. calls.log and the
+// page are kept through CallRecordKeeping (the program's data); everything
+// the window shows or switches goes through CallHandlerEffects and LineSide,
+// so the window's slots only convert their arguments and call these methods.
+//
+// All methods run on the user-interface thread. While a handler waits in a
+// modal window (the pop-up, a message box) further events may be handled;
+// every handler finishes its changes to the tables and the call state before
+// it shows anything modal, so such nesting sees consistent state.
+//
+// Failures: a hook picture, the mixer or the page that fails is reported
+// through ReportError once the handler's other steps (and the pop-up) are
+// done; it never cancels the call's record. A calls.log save that fails
+// throws UserError out of the handler (after the pop-up and the reports),
+// for the window's error boundary.
+class CallHandler {
+public:
+    CallHandler(TSettings& settings, LiveCallGrid& liveGrid, CallLogTable& callLog, const PhoneBookTable& phoneBook,
+                CallRecordKeeping& records, LineSide& lineSide, CallClock& clock, CallHandlerEffects& effects);
+
+    // An incoming call's number (the control's PhoneNumberChanged): wakes
+    // the monitor, drops a leading "9", names the caller from the phone
+    // book, sets the window title, fills an "IN" row in both grids, rebuilds
+    // the page, saves calls.log and, when Popup is set, shows the pop-up.
+    void IncomingNumber(const std::string& phoneNumber);
+
+    // A character dialled on the handset (DialedChar): the first one of a
+    // number opens an "OUT" row in both grids; the number so far goes into
+    // that row and calls.log is saved.
+    void DialledCharacter(const std::string& dialedChar);
+
+    // A status event (EventChanged): 5 off hook, 27 on hook; others are
+    // ignored.
+    void HookEvent(std::int16_t code);
+
+    // The user selected a cell in row `modelRow` of the live grid (the
+    // LiveCallGrid row, 1 being the newest call, whatever the view's sort
+    // order): enables "&Add Selected Number" and shows the row number. The
+    // selection, and the number shown, follow the call when new rows go in
+    // above it.
+    void RowSelected(std::size_t modelRow);
+
+    // "&Add Selected Number": offers the selected incoming call's number to
+    // the add-entry dialog, or shows "Please choose an incoming number to
+    // add" when the selected row is not an incoming call (or nothing was
+    // selected).
+    void AddSelectedNumber();
+
+    // The call state, for the window and for tests.
+    const std::string& DialedNumber() const { return dialedNumber_; }
+    bool CallRowOpen() const { return callRowOpen_; }
+    std::optional<std::int64_t> OffHookMoment() const { return offHookMilliseconds_; }
+    std::optional<std::size_t> SelectedRow() const { return selectedRow_; }
+
+private:
+    class Failures;
+
+    void OffHook(Failures& failures);
+    void OnHook(Failures& failures);
+    void NameOutgoing(std::size_t liveRow, std::size_t logRow);
+    void InsertLiveRow();
+    void InsertLogRow();
+    void WriteRow1(std::span<const std::string> cells);
+    void RunReportingFailures(const std::function<void(Failures&)>& steps,
+                              const std::function<void()>& beforeReports = {});
+
+    TSettings& settings_;
+    LiveCallGrid& live_;
+    CallLogTable& log_;
+    const PhoneBookTable& phoneBook_;
+    CallRecordKeeping& records_;
+    LineSide& lineSide_;
+    CallClock& clock_;
+    CallHandlerEffects& effects_;
+
+    std::string dialedNumber_;
+    bool callRowOpen_ = false;
+    std::optional<std::int64_t> offHookMilliseconds_;  // none until the first off hook
+    // The rows of the outgoing call being dialled (0: none). A call that
+    // rings in while dialling goes in above and moves them down.
+    std::size_t outgoingLiveRow_ = 0;
+    std::size_t outgoingLogRow_ = 0;
+    std::optional<std::size_t> selectedRow_;
+};

@@ -1,0 +1,44 @@
+#include "app/main/startup/ProgramData.h"
+
+#include <utility>
+
+#include "app/files/UserError.h"
+#include "app/web/CallLogPage.h"
+
+ProgramData::ProgramData(std::string programFolder, WorkArea workArea, PageServer::Options serverOptions)
+    : programFolder_(std::move(programFolder)),
+      workArea_(workArea),
+      page_(std::move(serverOptions)),
+      integrationsFile_(programFolder_ + kIntegrationsFileName),
+      integrations_(integrationsFile_.Read()) {}
+
+void ProgramData::Load() {
+    if (!callLog_) callLog_.emplace(programFolder_);
+    if (!phoneBook_) phoneBook_.emplace(programFolder_, workArea_);
+}
+
+std::optional<std::string> ProgramData::RebuildPage(const std::string& updateTime) {
+    CallLogPageContent content;
+    content.rows.assign(liveGrid_.Rows().begin() + 1, liveGrid_.Rows().end());
+    content.refreshScript = settings_.HttpRefreshEnabled;
+    content.refreshMinutes = settings_.HttpRefreshTime;
+    content.updateTime = updateTime;
+    return page_.Rebuild(BuildCallLogPageLines(content), settings_.HttpEnabled);
+}
+
+CallHandler& ProgramData::StartCallHandling(LineSide& lineSide, CallClock& clock, CallHandlerEffects& effects) {
+    clock_ = &clock;
+    handler_.emplace(settings_, liveGrid_, CallLog().Table(), PhoneBook().Table(), static_cast<CallRecordKeeping&>(*this),
+                     lineSide, clock, effects);
+    return *handler_;
+}
+
+void ProgramData::RebuildPage() {
+    const std::optional<std::string> failure = RebuildPage(clock_->Now().time);
+    if (pageRebuilt_) pageRebuilt_();
+    if (failure) throw UserError(*failure);
+}
+
+void ProgramData::SaveCallLog(std::vector<std::string>& notices) {
+    if (std::optional<std::string> notice = CallLog().Save()) notices.push_back(std::move(*notice));
+}

@@ -1,0 +1,730 @@
+#include "app/main/window/MainWindow.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QCloseEvent>
+#include <QDateTime>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLocale>
+#include <QMenuBar>
+#include <QPainter>
+#include <QScreen>
+#include <QShortcut>
+#include <QSocketNotifier>
+#include <QSortFilterProxyModel>
+#include <QStatusBar>
+#include <QTableView>
+#include <QVBoxLayout>
+#include <cstdio>
+#include <utility>
+
+#include "app/calllog/CallLogWindow.h"
+#include "app/main/calls/KeptCalls.h"
+#include "app/main/window/LiveGridView.h"
+#include "app/main/startup/MissingUnit.h"
+#include "app/main/window/MonitorWake.h"
+#include "app/files/UserError.h"
+#include "app/phonebook/AddEntryDialog.h"
+#include "app/phonebook/PhoneBookWindow.h"
+#include "app/tavilib/ProgramFolder.h"
+#include "app/tavilib/TTavi.h"
+#include "app/web/RemoteViewWindow.h"
+#include "app/windows/AboutBox.h"
+#include "app/windows/CallerPopup.h"
+#include "app/windows/ErrorBoundary.h"
+#include "app/windows/GeneralSetup.h"
+#include "app/windows/ProgramIcon.h"
+#include "app/windows/QtText.h"
+#include "app/windows/TextTableModel.h"
+#include "app/windows/TrayIcon.h"
+#include "app/windows/UserDialogs.h"
+#include "app/integrations/DesktopNotifier.h"
+#include "app/integrations/IntegrationsWindow.h"
+#include "app/integrations/mqtt/MqttPublisher.h"
+
+namespace {
+
+constexpr int kLiveColumnWidths[kLiveColumns] = {65, 65, 50, 200, 175, 175, 65};
+
+// A column's width: as designed, or wider where the locale's dates and
+// times need more room to be read whole.
+int LiveColumnWidth(const QWidget& view, std::size_t column) {
+    const QLocale locale = QLocale::system();
+    QString sample;
+    if (column == LIVE_DATE) sample = locale.toString(QDate(2026, 12, 28), QLocale::ShortFormat);
+    if (column == LIVE_TIME || column == LIVE_DURATION)
+        sample = locale.toString(QTime(23, 59, 59), TimeFormatWithoutZone(locale.timeFormat(QLocale::LongFormat)));
+    const int needed = sample.isEmpty() ? 0 : view.fontMetrics().horizontalAdvance(sample) + 12;
+    return std::max(kLiveColumnWidths[column], needed);
+}
+constexpr int kFirstPageDelayMs = 10000;
+
+// The LED of the status bar: a green lamp while the line is free, a red one
+// while the handset is off hook, a grey one while no unit answers.
+QPixmap LedPicture(bool busy, bool unitPresent) {
+    QPixmap picture(14, 14);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(40, 40, 40), 1));
+    painter.setBrush(!unitPresent ? QColor(150, 150, 150) : busy ? QColor(220, 0, 0) : QColor(0, 190, 0));
+    painter.drawEllipse(QRectF(1.5, 1.5, 11, 11));
+    return picture;
+}
+
+}  // namespace
+
+TForm1::TForm1(ProgramData& programData, QWidget* parent)
+    : QMainWindow(parent),
+      data_(programData),
+      Tavi1(std::make_unique<tavilib::TTavi>(programData.ProgramFolder())),
+      logic_(*this, programData.ProgramFolder(), programData.Settings()) {
+    // The control can be made: the files are read now, before it connects.
+    data_.Load();
+    setWindowTitle(QStringLiteral("Brisa Ringlore"));
+    setWindowIcon(QIcon(ProgramIcon()));
+
+    auto* central = new QWidget(this);
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    auto* panel1 = new QWidget(central);
+    panel1->setFixedHeight(49);
+    panel1->setAutoFillBackground(true);
+    auto* panelLayout = new QHBoxLayout(panel1);
+    panelLayout->setContentsMargins(8, 8, 8, 8);
+    auto* image1 = new QLabel(panel1);
+    image1->setFixedSize(31, 32);
+    image1->setPixmap(ProgramIcon().copy(0, 0, 31, 32));
+    Image2 = new QLabel(panel1);
+    Image2->setFixedSize(32, 32);
+    // The hook pictures are decoration: without one the program starts and
+    // says so once its windows are there.
+    try {
+        Image2->setPixmap(HookPicture("onhook.bmp"));
+    } catch (const UserError& e) {
+        startupReports_.emplace_back(e.what());
+    }
+    panelLayout->addWidget(image1);
+    panelLayout->addWidget(Image2);
+    panelLayout->addStretch(1);
+    layout->addWidget(panel1);
+
+    Label1 = new QLabel(central);
+    Label1->setTextFormat(Qt::PlainText);
+    Label1->setStyleSheet(QStringLiteral("color: #FF0000;"));
+    layout->addWidget(Label1);
+
+    BuildGrid();
+    layout->addWidget(SortGrid1, 1);
+    setCentralWidget(central);
+
+    BuildMenu();
+    BuildStatusBar();
+
+    // The main window's designed size, centred, before start-up maximises it.
+    resize(492, 199 + menuBar()->sizeHint().height() + statusBar()->sizeHint().height());
+    if (const QScreen* screen = this->screen()) move(screen->availableGeometry().center() - rect().center());
+
+    tray_ = new TrayIcon(*this,
+                         {[this] { CallLog1Click(); }, [this] { Database1Click(); },
+                          [this] {
+                              logic_.PressF11();
+                              close();
+                          }},
+                         this);
+    notifier_ = new DesktopNotifier(this);
+    connect(&mqttStateTimer_, &QTimer::timeout, this, [this] {
+        if (windows_.integrations != nullptr && mqtt_) windows_.integrations->ShowMqttState(mqtt_->StateText());
+    });
+    mqttStateTimer_.setInterval(1000);
+    integrationsTimer_.setSingleShot(true);
+    integrationsTimer_.setInterval(800);
+    connect(&integrationsTimer_, &QTimer::timeout, this, [this] { ui::Guarded(this, [this] { ApplyIntegrations(); }); });
+    ApplyIntegrations();
+
+    // The call handling exists before the control is connected, so no event
+    // of the control ever finds it missing.
+    data_.StartCallHandling(lineSide_, clock_, static_cast<CallHandlerEffects&>(*this));
+    data_.OnPageRebuilt([this] {
+        if (windows_.remote != nullptr) windows_.remote->ShowServerState();
+    });
+    ConnectControlEvents();
+
+    Timer1.setSingleShot(true);
+    Timer1.setInterval(kFirstPageDelayMs);
+    connect(&Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
+    Timer1.start();
+
+    ui::Guarded(this, [this] { logic_.FormCreate(); });
+}
+
+TForm1::~TForm1() {
+    // The child windows, views and models refer to the settings, the tables
+    // and the control held by this window's members: they go first.
+    data_.LiveGrid().SetObserver(nullptr);
+    data_.OnPageRebuilt({});
+    data_.StopCallHandling();
+    const ProgramWindows w = windows_;
+    for (QWidget* window : {static_cast<QWidget*>(w.about), static_cast<QWidget*>(w.callLog),
+                            static_cast<QWidget*>(w.phoneBook), static_cast<QWidget*>(w.remote),
+                            static_cast<QWidget*>(w.addEntry), static_cast<QWidget*>(w.general),
+                            static_cast<QWidget*>(w.popup)})
+        delete window;
+    delete centralWidget();
+    delete liveSort_;
+    delete liveModel_;
+    delete controlNotifier_;
+}
+
+void TForm1::AttachWindows(const ProgramWindows& windows) {
+    windows_ = windows;
+    AfterCallEvent();  // calls recorded while the windows were made
+    if (const std::optional<PendingPopup> popup = std::exchange(pendingPopup_, std::nullopt))
+        ui::Guarded(this, [&] { ShowPopup(popup->caption, popup->name, popup->number, popup->company); });
+}
+
+std::vector<std::string> TForm1::TakeStartupReports() { return std::exchange(startupReports_, {}); }
+
+void TForm1::BuildGrid() {
+    liveModel_ =
+        new TextTableModel([this]() -> const TextTableModel::Rows& { return data_.LiveGrid().Rows(); }, this);
+    data_.LiveGrid().SetObserver(this);
+    liveSort_ = new QSortFilterProxyModel(this);
+    liveSort_->setSourceModel(liveModel_);
+    liveSort_->setSortCaseSensitivity(Qt::CaseInsensitive);
+    liveSort_->setDynamicSortFilter(true);
+
+    auto* view = new LiveGridView(this);
+    SortGrid1 = view;
+    view->setModel(liveSort_);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->setSelectionMode(QAbstractItemView::SingleSelection);
+    view->setShowGrid(false);
+    view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    view->verticalHeader()->hide();
+    // Rows as low as the font allows: the text must stay readable.
+    view->verticalHeader()->setDefaultSectionSize(std::max(15, view->fontMetrics().height() + 2));
+    view->horizontalHeader()->setHighlightSections(false);
+    view->horizontalHeader()->setStretchLastSection(false);
+    for (std::size_t c = 0; c < kLiveColumns; ++c) view->setColumnWidth(static_cast<int>(c), LiveColumnWidth(*view, c));
+    // Unsorted until the user clicks a title; the first click sorts column
+    // by column as the header says, newest-first stays the model's order.
+    view->horizontalHeader()->setSortIndicator(-1, Qt::DescendingOrder);
+    view->setSortingEnabled(true);
+    connect(view, &LiveGridView::UserSelectedRow, this, [this](int viewRow) {
+        ui::Guarded(this, [&] {
+            const QModelIndex source = liveSort_->mapToSource(liveSort_->index(viewRow, 0));
+            if (!source.isValid()) return;
+            data_.Calls().RowSelected(static_cast<std::size_t>(source.row()) + 1);
+        });
+    });
+}
+
+void TForm1::BuildMenu() {
+    QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
+    connect(file->addAction(QStringLiteral("&Exit")), &QAction::triggered, this, &TForm1::Exit1Click);
+
+    QMenu* log = menuBar()->addMenu(QStringLiteral("&Log"));
+    connect(log->addAction(QStringLiteral("&Call Log")), &QAction::triggered, this, &TForm1::CallLog1Click);
+    connect(log->addAction(QStringLiteral("Calls &Kept by the Unit\u2026")), &QAction::triggered, this,
+            &TForm1::KeptCalls1Click);
+
+    QMenu* book = menuBar()->addMenu(QStringLiteral("Phone Book"));
+    connect(book->addAction(QStringLiteral("&Database")), &QAction::triggered, this, &TForm1::Database1Click);
+    Add1 = book->addAction(QStringLiteral("&Add Selected Number"));
+    Add1->setEnabled(false);
+    connect(Add1, &QAction::triggered, this, &TForm1::Add1Click);
+
+    QMenu* setup = menuBar()->addMenu(QStringLiteral("&Setup"));
+    QMenu* ports = setup->addMenu(QStringLiteral("&ComPort"));
+    for (int n = 1; n <= 4; ++n) {
+        QAction* item = ports->addAction(QStringLiteral("COM&%1").arg(n));
+        item->setCheckable(true);
+        // The marks show the port of this run; a choice applies at the next start.
+        connect(item, &QAction::triggered, this, [this, n, item] {
+            item->setChecked(!item->isChecked());
+            ui::Guarded(this, [&] { logic_.ChoosePort(n); });
+        });
+        ComItems[n - 1] = item;
+    }
+    connect(setup->addAction(QStringLiteral("&HTTP")), &QAction::triggered, this, &TForm1::HTTP1Click);
+    connect(setup->addAction(QStringLiteral("&General")), &QAction::triggered, this, &TForm1::General1Click);
+    connect(setup->addAction(QStringLiteral("&Integrations\u2026")), &QAction::triggered, this,
+            &TForm1::Integrations1Click);
+
+    QMenu* about = menuBar()->addMenu(QStringLiteral("&About"));
+    connect(about->addAction(QStringLiteral("About")), &QAction::triggered, this, &TForm1::About2Click);
+
+    auto* f11 = new QShortcut(QKeySequence(Qt::Key_F11), this);
+    f11->setContext(Qt::WindowShortcut);
+    connect(f11, &QShortcut::activated, this, &TForm1::FormKeyDownF11);
+}
+
+void TForm1::BuildStatusBar() {
+    LedPanel = new QLabel(this);
+    LedPanel->setFixedWidth(50);
+    LedPanel->setAlignment(Qt::AlignCenter);
+    DateTimePanel = new QLabel(this);
+    DateTimePanel->setTextFormat(Qt::PlainText);
+    TextPanel = new QLabel(this);
+    TextPanel->setTextFormat(Qt::PlainText);
+    // Wide enough for the longest text each panel shows.
+    const QFontMetrics metrics(DateTimePanel->font());
+    // A fixed width: the text changes every second, and a label of fixed size
+    // repaints itself alone instead of laying out the whole status bar again.
+    // Opaque: its repaint each second paints the label alone, not the
+    // status bar and the window behind it.
+    DateTimePanel->setAutoFillBackground(true);
+    DateTimePanel->setFixedWidth(std::max(150, metrics.horizontalAdvance(QStringLiteral("30 September 2026 23:59:59")) + 12));
+    TextPanel->setMinimumWidth(std::max(50, metrics.horizontalAdvance(QString::fromLatin1(kUnitNotFoundText)) + 12));
+    statusBar()->addWidget(LedPanel);
+    statusBar()->addWidget(DateTimePanel);
+    statusBar()->addWidget(TextPanel, 1);
+    NotePanel = new QLabel(this);
+    NotePanel->setTextFormat(Qt::PlainText);
+    statusBar()->addPermanentWidget(NotePanel);
+    ShowLed();
+
+    UpdateDateTimePanel();
+    clockTimer_.setInterval(1000);
+    connect(&clockTimer_, &QTimer::timeout, this, &TForm1::UpdateDateTimePanel);
+    // Each second also shows whether the unit is still there.
+    connect(&clockTimer_, &QTimer::timeout, this, &TForm1::CheckControl);
+    clockTimer_.start();
+}
+
+void TForm1::CheckControl() {
+    ui::Guarded(this, [this] {
+        ControlReading reading = ControlReading::Ready;
+        if (Tavi1->MissedCalls() == kControlFailedStatus) {
+            reading = ControlReading::Failed;
+        } else if (Tavi1->IsBusy() != 0) {
+            reading = ControlReading::Busy;
+        }
+        logic_.ControlChecked(reading);
+        if (reading == ControlReading::Ready && fetchWhenAnswered_) {
+            fetchWhenAnswered_ = false;
+            FetchKeptCalls();
+        }
+    });
+}
+
+void TForm1::KeptCalls1Click() {
+    ui::Guarded(this, [this] { FetchKeptCalls(); });
+}
+
+// Asks the unit for the calls it kept. The control waits for the unit (at
+// most ten seconds, also when it does not answer) and files the records as
+// its loop runs again, so they are collected afterwards, a few times a
+// second, for at most three seconds.
+void TForm1::FetchKeptCalls() {
+    if (fetching_) return;
+    if (!logic_.UnitFound()) {
+        NotePanel->setText(QStringLiteral("No unit to ask for its kept calls"));
+        return;
+    }
+    const std::int16_t result = Tavi1->GetMissedCalls();
+    if (result == 1) {
+        NotePanel->setText(QStringLiteral("The unit keeps no calls"));
+        return;
+    }
+    if (result != 0 && result != 2) {
+        NotePanel->setText(QStringLiteral("The unit did not give its kept calls"));
+        return;
+    }
+    fetching_ = true;
+    CollectKeptCalls(0);
+}
+
+void TForm1::CollectKeptCalls(int attempt) {
+    const int announced = std::max(0, static_cast<int>(Tavi1->MissedIncoming())) +
+                          std::max(0, static_cast<int>(Tavi1->MissedOutgoing()));
+    const int slotCount = std::min(announced, 10);
+    std::vector<::KeptCall> calls;
+    for (std::int16_t slot = 1; slot <= slotCount; ++slot) {
+        ::KeptCall call{Tavi1->CallTime(slot), Tavi1->PhoneNumber(slot), Tavi1->CallName(slot)};
+        if (call.time.empty() && call.number.empty()) continue;
+        calls.push_back(std::move(call));
+    }
+    if (static_cast<int>(calls.size()) < slotCount && attempt < 30) {
+        QTimer::singleShot(100, this, [this, attempt] { ui::Guarded(this, [&] { CollectKeptCalls(attempt + 1); }); });
+        return;
+    }
+    fetching_ = false;
+    const std::size_t added =
+        AddKeptCalls(data_.CallLog().Table(), std::move(calls), data_.PhoneBook().Table(), UseNetworkName(), clock_);
+    const QString note = added == 1 ? QStringLiteral("1 call kept by the unit added to the call log")
+                                    : QStringLiteral("%1 calls kept by the unit added to the call log").arg(added);
+    NotePanel->setText(note);
+    KeptCallsAdded(added);
+    AfterCallEvent();
+    if (added > 0) SaveCallLog();
+}
+
+void TForm1::UpdateDateTimePanel() {
+    // Nobody sees the clock of a hidden or minimised window: no text, no
+    // repaint until it is shown again.
+    if (!isVisible() || isMinimized()) return;
+    const QLocale locale = QLocale::system();
+    const QDateTime now = QDateTime::currentDateTime();
+    DateTimePanel->setText(locale.toString(now, QStringLiteral("dd MMMM yyyy")) + QLatin1Char(' ') +
+                           locale.toString(now, QStringLiteral("hh:mm:ss")));
+}
+
+void TForm1::ConnectControlEvents() {
+    Tavi1->OnPhoneNumberChanged = [this](const std::string& number) { Tavi1PhoneNumberChanged(number); };
+    Tavi1->OnStatusChanged = [this](std::int16_t status) { Tavi1StatusChanged(status); };
+    Tavi1->OnDialedChar = [this](const std::string& text) { Tavi1DialedChar(text); };
+    Tavi1->OnEventChanged = [this](std::int16_t code) { Tavi1EventChanged(code); };
+    // An exception that escapes a handler is shown and stays on this side.
+    Tavi1->OnHandlerException = [this](std::exception_ptr error) { ui::ReportException(this, error); };
+
+    // The control's queue is read on this thread whenever it has something,
+    // also while a modal window or a message box runs its own loop.
+    controlNotifier_ = new QSocketNotifier(Tavi1->MessageFd(), QSocketNotifier::Read, this);
+    connect(controlNotifier_, &QSocketNotifier::activated, this, [this] {
+        ++dispatchDepth_;
+        ui::Guarded(this, [this] { Tavi1->DispatchMessages(); });
+        --dispatchDepth_;
+        LogDeviceErrors();
+    });
+}
+
+void TForm1::LogDeviceErrors() {
+    // What the serial port and the link reported, with the system's reason,
+    // goes to the program's log; the window shows only whether a unit answers.
+    try {
+        for (const std::string& report : Tavi1->TakeDeviceErrors())
+            std::fprintf(stderr, "BrisaRinglore: the unit's port reported: %s\n", report.c_str());
+    } catch (const std::exception&) {
+        // A control that cannot be asked has nothing to tell.
+    }
+}
+
+QPixmap TForm1::HookPicture(const char* fileName) const {
+    const QString path = ToQString(logic_.ProgramFolder() + fileName);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw UserError("Cannot open file \"" + FromQString(path) + "\". " + FromQString(file.errorString()));
+    QPixmap picture;
+    if (!picture.loadFromData(file.readAll(), "BMP"))
+        throw UserError("Cannot read the picture \"" + FromQString(path) + "\": it is not a valid bitmap.");
+    // Transparent like the panel: the bottom-left pixel's colour marks the background.
+    const QImage image = picture.toImage();
+    picture.setMask(QBitmap::fromImage(image.createMaskFromColor(image.pixel(0, image.height() - 1), Qt::MaskInColor)));
+    return picture;
+}
+
+// ---- menu handlers -------------------------------------------------------
+
+void TForm1::Exit1Click() { close(); }
+
+void TForm1::CallLog1Click() {
+    ui::Guarded(this, [this] { windows_.callLog->ShowModal(); });
+}
+
+void TForm1::Database1Click() {
+    ui::Guarded(this, [this] { windows_.phoneBook->ShowModal(); });
+}
+
+void TForm1::Add1Click() {
+    ui::Guarded(this, [this] { data_.Calls().AddSelectedNumber(); });
+}
+
+void TForm1::HTTP1Click() {
+    ui::Guarded(this, [this] { windows_.remote->exec(); });
+}
+
+void TForm1::General1Click() {
+    ui::Guarded(this, [this] { windows_.general->exec(); });
+}
+
+void TForm1::Integrations1Click() {
+    ui::Guarded(this, [this] {
+        if (windows_.integrations == nullptr) return;
+        windows_.integrations->ShowMqttState(mqtt_ ? mqtt_->StateText() : std::string("MQTT is switched off"));
+        mqttStateTimer_.start();
+        windows_.integrations->exec();
+        mqttStateTimer_.stop();
+    });
+}
+
+void TForm1::ApplyIntegrations() {
+    const IntegrationSettings& settings = data_.Integrations();
+    notifier_->SetEnabled(settings.NotifyEnabled);
+    if (!settings.MqttEnabled) {
+        mqtt_.reset();
+        return;
+    }
+    mqtt::MqttSettings mqtt;
+    mqtt.enabled = true;
+    mqtt.host = settings.MqttHost;
+    mqtt.port = settings.MqttPort;
+    mqtt.topicPrefix = settings.MqttTopicPrefix;
+    mqtt.username = settings.MqttUsername;
+    mqtt.password = settings.MqttPassword;
+    mqtt.discovery = settings.MqttDiscovery;
+    if (mqtt_ && mqttSettings_ == mqtt) return;
+    mqtt_.reset();  // a clean goodbye to the old broker first
+    mqttSettings_ = mqtt;
+    mqtt_ = std::make_unique<mqtt::MqttPublisher>(mqtt);
+    mqtt_->PublishLine(ledBusy_);
+}
+
+bool TForm1::UseNetworkName() const { return data_.Integrations().NetworkName; }
+
+bool TForm1::FetchAtConnect() const { return data_.Integrations().FetchAtStart; }
+
+void TForm1::KeptCallsAdded(std::size_t added) {
+    if (added == 0) return;
+    notifier_->NotifyCall(FromQString(NotePanel->text()), std::string(), std::string());
+}
+
+void TForm1::About2Click() {
+    ui::Guarded(this, [this] { windows_.about->exec(); });
+}
+
+void TForm1::FormKeyDownF11() { logic_.PressF11(); }
+
+void TForm1::Timer1Timer() {
+    Timer1.stop();
+    ui::Guarded(this, [this] { BuildCallLogPage(); });
+}
+
+// ---- the control's events ---------------------------------------------------
+
+void TForm1::Tavi1PhoneNumberChanged(const std::string& phoneNumber) {
+    ui::Guarded(this, [&] { data_.Calls().IncomingNumber(phoneNumber); });
+    AfterCallEvent();
+}
+
+void TForm1::Tavi1StatusChanged(std::int16_t) {
+    // The hook state arrives as EventChanged as well; nothing to do here.
+}
+
+void TForm1::Tavi1DialedChar(const std::string& dialedChar) {
+    ui::Guarded(this, [&] { data_.Calls().DialledCharacter(dialedChar); });
+    AfterCallEvent();
+}
+
+void TForm1::Tavi1EventChanged(std::int16_t eventCode) {
+    ui::Guarded(this, [&] { data_.Calls().HookEvent(eventCode); });
+    AfterCallEvent();
+}
+
+void TForm1::AfterCallEvent() {
+    // The call-log window may be open: it shows the rows as they change.
+    if (windows_.callLog != nullptr) windows_.callLog->CallLogChanged();
+}
+
+// ---- close ----------------------------------------------------------------
+
+void TForm1::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    UpdateDateTimePanel();
+}
+
+void TForm1::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange) UpdateDateTimePanel();
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+    MainFormLogic::CloseOutcome outcome = MainFormLogic::CloseOutcome::StayOpen;
+    ui::Guarded(this, [&] { outcome = logic_.FormCloseQuery(); });
+    if (outcome == MainFormLogic::CloseOutcome::Close) {
+        event->accept();
+        emit Closed();
+    } else {
+        event->ignore();
+    }
+}
+
+std::vector<std::string> TForm1::CloseForShutdown() { return logic_.CloseForShutdown(); }
+
+// ---- MainFormHost -----------------------------------------------------------
+
+void TForm1::MarkPortItem(int port) {
+    for (int n = 1; n <= 4; ++n) ComItems[n - 1]->setChecked(n == port);
+}
+
+std::int16_t TForm1::ConnectControl(const std::string& portName) { return ConnectAndFetch(portName); }
+
+std::int16_t TForm1::ConnectAndFetch(const std::string& portName) {
+    const std::int16_t result = Tavi1->Connect(portName);
+    fetchWhenAnswered_ = result == 0 && FetchAtConnect();
+    return result;
+}
+
+std::optional<std::int16_t> TForm1::ReconnectControl(const std::string& portName) {
+    // Never while the old control's dispatch is on the stack below us.
+    if (dispatchDepth_ > 0) return std::nullopt;
+    auto fresh = std::make_unique<tavilib::TTavi>(data_.ProgramFolder());
+    delete controlNotifier_;
+    controlNotifier_ = nullptr;
+    Tavi1 = std::move(fresh);  // the old control disconnects as it goes
+    ConnectControlEvents();
+    return ConnectAndFetch(portName);
+}
+
+void TForm1::DisconnectControl() { (void)Tavi1->Disconnect(); }
+
+void TForm1::SetConnectionText(const std::string& text) { TextPanel->setText(ToQString(text)); }
+
+std::string TForm1::DescribeMissingUnit(const std::string& portName) {
+    // The control finds a "COMn" link in the folder of the running program.
+    return ::DescribeMissingUnit(tavilib::ProgramFolder(), portName);
+}
+
+bool TForm1::PortDeviceExists(const std::string& portName) {
+    return ::PortDeviceExists(tavilib::ProgramFolder(), portName);
+}
+
+void TForm1::ShowUnitState(bool present, const std::string& reason) {
+    unitPresent_ = present;
+    TextPanel->setToolTip(ToQString(reason));
+    ShowLed();
+    tray_->SetUnitState(present ? QStringLiteral("Unit found") : QStringLiteral("No unit: ") + ToQString(reason));
+    LogDeviceErrors();
+    if (present) {
+        std::fprintf(stderr, "BrisaRinglore: %s\n", kUnitFoundText);
+    } else {
+        std::fprintf(stderr, "BrisaRinglore: %s: %s\n", kUnitNotFoundText, reason.c_str());
+    }
+}
+
+void TForm1::SetGridHeaders() {
+    for (std::size_t c = 0; c < kLiveColumns; ++c)
+        SortGrid1->setColumnWidth(static_cast<int>(c), LiveColumnWidth(*SortGrid1, c));
+    data_.LiveGrid().SetHeaders();
+}
+
+void TForm1::Maximise() { setWindowState(windowState() | Qt::WindowMaximized); }
+
+void TForm1::MinimiseToTaskbar() {
+    // With a tray icon the window goes there; otherwise to the taskbar.
+    if (tray_ != nullptr && tray_->Visible()) {
+        hide();
+        return;
+    }
+    setWindowState((windowState() & ~Qt::WindowActive) | Qt::WindowMinimized);
+}
+
+void TForm1::ShowMessage(const std::string& text) { ui::ShowMessage(this, text); }
+
+void TForm1::ShowError(const std::string& text) { ui::ShowMessage(this, text, ui::BoxKind::Error); }
+
+void TForm1::SaveCallLog() {
+    if (const auto notice = data_.CallLog().Save()) ui::ShowMessage(this, *notice);
+}
+
+void TForm1::SavePhoneBook() {
+    // The window, when there is one, puts its current size and columns in.
+    const auto notice = windows_.phoneBook != nullptr ? windows_.phoneBook->SavePhoneBook() : data_.PhoneBook().Save();
+    if (notice) ui::ShowMessage(this, *notice);
+}
+
+// ---- CallHandlerEffects -------------------------------------------------------
+
+void TForm1::WakeMonitor() { ::WakeMonitor(); }
+
+void TForm1::SetApplicationTitle(const std::string& text) {
+    setWindowTitle(ToQString(text));
+    tray_->SetLastCaller(ToQString(text));
+}
+
+void TForm1::ShowHookPicture(bool offHook) {
+    const QPixmap picture = HookPicture(offHook ? "offhook.bmp" : "onhook.bmp");
+    Image2->setPixmap(picture);
+    tray_->SetPicture(picture);
+}
+
+void TForm1::CallChanged(const std::string& eventType, const std::vector<std::string>& row) {
+    try {
+        if (eventType == "ring") notifier_->NotifyCall(row[LIVE_NAME], row[LIVE_NUMBER], row[LIVE_COMPANY]);
+        if (mqtt_) {
+            mqtt_->PublishCall(mqtt::CallEvent{eventType, row[LIVE_CALL], row[LIVE_NUMBER], row[LIVE_NAME], row[LIVE_COMPANY],
+                                         row[LIVE_DATE], row[LIVE_TIME], row[LIVE_DURATION]});
+        }
+    } catch (const std::exception& e) {
+        // Telling others never stands in the way of the call's record.
+        std::fprintf(stderr, "BrisaRinglore: a call could not be passed on: %s\n", e.what());
+    }
+}
+
+void TForm1::LineChanged(bool offHook) {
+    if (mqtt_) mqtt_->PublishLine(offHook);
+}
+
+std::string TForm1::NetworkName() {
+    if (!data_.Integrations().NetworkName) return {};
+    // Asked before the row is written: a control that cannot answer leaves
+    // the caller unnamed, never the call unrecorded.
+    try {
+        return Tavi1->CallName(0);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "BrisaRinglore: the network's name could not be read: %s\n", e.what());
+        return {};
+    }
+}
+
+void TForm1::SetLedBusy(bool busy) {
+    ledBusy_ = busy;
+    ShowLed();
+}
+
+void TForm1::ShowLed() {
+    LedPanel->setPixmap(LedPicture(ledBusy_, unitPresent_));
+    LedPanel->setToolTip(!unitPresent_ ? QStringLiteral("No unit")
+                         : ledBusy_    ? QStringLiteral("Handset off hook")
+                                       : QStringLiteral("Line free"));
+}
+
+std::string TForm1::UpdateTimeText() const {
+    const QLocale locale = QLocale::system();
+    return FromQString(
+        locale.toString(QTime::currentTime(), TimeFormatWithoutZone(locale.timeFormat(QLocale::LongFormat))));
+}
+
+void TForm1::BuildCallLogPage() {
+    const std::optional<std::string> failure = data_.RebuildPage(UpdateTimeText());
+    if (windows_.remote != nullptr) windows_.remote->ShowServerState();
+    if (failure) ReportError(*failure);
+}
+
+void TForm1::ShowPopup(const std::string& caption, const std::string& name, const std::string& number,
+                       const std::string& company) {
+    if (windows_.popup == nullptr) {
+        // Start-up has not made the pop-up yet: it shows once it is there.
+        pendingPopup_ = PendingPopup{caption, name, number, company};
+        return;
+    }
+    windows_.popup->ShowCaller(caption, name, number, company);
+}
+
+void TForm1::ShowAddEntry(const std::string& number) {
+    if (windows_.addEntry == nullptr) return;
+    std::optional<PhoneBookEntry> entry = windows_.addEntry->AskForEntry(number);
+    if (entry && windows_.phoneBook != nullptr) windows_.phoneBook->AddEntry(std::move(*entry));
+}
+
+void TForm1::EnableAddSelected() { Add1->setEnabled(true); }
+
+void TForm1::SetSelectedRowText(const std::string& text) { Label1->setText(ToQString(text)); }
+
+void TForm1::ReportError(const std::string& text) { ui::ShowMessage(this, text, ui::BoxKind::Error); }
+
+// ---- LiveCallGridObserver ---------------------------------------------------------
+
+void TForm1::RowAboutToBeInserted(std::size_t row) { liveModel_->BeginTableRowInsert(row); }
+
+void TForm1::RowInserted(std::size_t) { liveModel_->EndTableRowInsert(); }
+
+void TForm1::CellChanged(std::size_t column, std::size_t row) { liveModel_->TableCellChanged(column, row); }

@@ -1,0 +1,34 @@
+#include "app/main/window/ProgramWindows.h"
+
+#include "app/calllog/CallLogWindow.h"
+#include "app/phonebook/AddEntryDialog.h"
+#include "app/phonebook/PhoneBookWindow.h"
+#include "app/integrations/IntegrationsWindow.h"
+#include "app/web/RemoteViewWindow.h"
+#include "app/windows/AboutBox.h"
+#include "app/windows/CallerPopup.h"
+#include "app/windows/GeneralSetup.h"
+#include "app/windows/UserDialogs.h"
+
+ProgramWindows CreateProgramWindows(TForm1& form1) {
+    ProgramData& data = form1.Data();
+    ProgramWindows windows;
+    windows.about = new TAboutBox(&form1);
+    windows.callLog = new TForm4(data.CallLog(), &form1);
+    windows.phoneBook = new TForm5(data.PhoneBook(), &form1);
+    windows.remote = new TForm8(data.Settings(), data.Page(), [&form1] { form1.BuildCallLogPage(); }, &form1);
+    windows.addEntry = new TForm9(&form1);
+    windows.phoneBook->SetAddEntryDialog(windows.addEntry);
+    windows.general = new TGeneral(data.Settings(), &form1);
+    windows.popup = new TForm11(&form1);
+    windows.integrations = new TIntegrations(data.IntegrationsStore(), &form1);
+    windows.integrations->changed = [&form1](const IntegrationSettings& settings) {
+        form1.Data().Integrations() = settings;
+        form1.IntegrationsChanged();
+    };
+    form1.AttachWindows(windows);
+    for (const auto* message : {&data.CallLog().StartupMessage(), &data.PhoneBook().StartupMessage()})
+        if (*message) ui::ShowMessage(&form1, **message);
+    for (const std::string& report : form1.TakeStartupReports()) ui::ShowMessage(&form1, report, ui::BoxKind::Error);
+    return windows;
+}
