@@ -7,6 +7,6 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --preset release >/dev/null
 cmake --build build -j "$(nproc)" --target day_of_calls_test BrisaRinglore register_tavi unitsim
 DAY_CALLS=${1:-300} DAY_SEED=${2:-1215} build/tests/day_of_calls_test

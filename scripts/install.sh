@@ -20,7 +20,7 @@ esac
 
 if [ ! -f build/CMakeCache.txt ]; then
   bash scripts/install-deps.sh
-  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake --preset release >/dev/null
 fi
 cmake --build build -j "$(nproc)" --target BrisaRinglore register_tavi
 cmake --install build --prefix "$prefix"

@@ -15,7 +15,7 @@ speed=${2:-10}
 block=${BLOCK:-1000}
 
 bash scripts/install-deps.sh >/dev/null
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --preset release >/dev/null
 cmake --build build -j "$(nproc)" --target BrisaRinglore register_tavi unitsim dayofcalls_script >/dev/null
 
 export QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8
