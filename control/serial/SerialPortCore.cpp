@@ -170,11 +170,18 @@ int SerialPortCore::Open(const char* deviceName) {
                    ((pending & 2) != 0 && !readerRunning);
         });
     }
-    if (openFlag.load() == 0) {
+    // A thread that met a fatal problem since may be closing the device
+    // right now: the descriptor is read under the lock it closes it under.
+    int handle = SERIAL_NO_HANDLE;
+    if (openFlag.load() != 0) {
+        std::lock_guard<std::mutex> device(deviceMutex);
+        handle = fd;
+    }
+    if (handle < 0) {
         WaitForCloseElsewhere();
         return SERIAL_NO_HANDLE;
     }
-    return fd;
+    return handle;
 }
 
 int SerialPortCore::ApplySettings() {
