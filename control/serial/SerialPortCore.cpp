@@ -174,7 +174,7 @@ int SerialPortCore::Open(const char* deviceName) {
     // right now: the descriptor is read under the lock it closes it under.
     int handle = SERIAL_NO_HANDLE;
     if (openFlag.load() != 0) {
-        std::lock_guard<std::mutex> device(deviceMutex);
+        std::lock_guard<std::mutex> deviceHeld(deviceMutex);
         handle = fd;
     }
     if (handle < 0) {
