@@ -687,14 +687,9 @@ void TForm1::ShowLed() {
                                        : QStringLiteral("Line free"));
 }
 
-std::string TForm1::UpdateTimeText() const {
-    const QLocale locale = QLocale::system();
-    return FromQString(
-        locale.toString(QTime::currentTime(), TimeFormatWithoutZone(locale.timeFormat(QLocale::LongFormat))));
-}
-
 void TForm1::BuildCallLogPage() {
-    const std::optional<std::string> failure = data_.RebuildPage(UpdateTimeText());
+    // The page shows the time of its build as a call's row shows a time.
+    const std::optional<std::string> failure = data_.RebuildPage(clock_.Now().time);
     if (windows_.remote != nullptr) windows_.remote->ShowServerState();
     if (failure) ReportError(*failure);
 }

@@ -150,7 +150,6 @@ private:
     void ShowLed();
     QPixmap HookPicture(const char* fileName) const;
     void AfterCallEvent();
-    std::string UpdateTimeText() const;
     // Writes the control's device reports not yet taken to standard error.
     void LogDeviceErrors();
     void FetchKeptCalls();
