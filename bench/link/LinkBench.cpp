@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -53,6 +54,7 @@ public:
         return true;
     }
     std::uint32_t SetTimer(std::uint32_t, TimerCallback) override { return 1; }
+    std::uint32_t SetTimerAction(std::uint32_t, std::function<void()>) override { return 0; }
     bool KillTimer(std::uint32_t) override { return true; }
     std::uint64_t posted = 0;
 };

@@ -1,8 +1,10 @@
 #include "control/link/DeviceLink.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <chrono>
 #include <ctime>
 #include <new>
 
@@ -17,6 +19,14 @@ static_assert(sizeof(WriteRequest) >= 16);
 namespace {
 
 constexpr std::uint32_t COMMAND_TIMEOUT_MS = 5000;
+
+// The receiver's clock: monotonic, so that a step of the wall clock never
+// looks like silence on the line.
+std::int64_t NowMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 constexpr const char* COMMAND_TIMEOUT_TEXT = "Command Timeout";
 
 // The command timer's callback carries only the timer's id; it reaches its
@@ -76,6 +86,7 @@ CDeviceLink::~CDeviceLink() {
     // thread, so it is closed before it is deleted.
     if (connected_.load()) CloseLink();
     StopCommandTimer();
+    StopSilenceTimer();
     delete port_;
     CDeviceLink* self = this;
     g_latestLink.compare_exchange_strong(self, nullptr);
@@ -146,6 +157,7 @@ int CDeviceLink::CloseLink() {
     port_->ClosePort();
     connected_.store(false);
     StopCommandTimer();
+    StopSilenceTimer();
     return LINK_OK;
 }
 
@@ -160,9 +172,11 @@ int CDeviceLink::SendCommand(std::uint8_t code, const std::uint8_t* data, int le
     }
     const std::uint8_t* frame = nullptr;
     std::size_t frameLength = 0;
+    std::optional<std::int64_t> deadline;
     {
         std::lock_guard<std::mutex> lock(linkLock_);
-        if (!receiver_.BeginCommand(code)) return LINK_BUSY;
+        if (!receiver_.BeginCommand(code, NowMs())) return LINK_BUSY;
+        deadline = receiver_.NextDeadline();
         // A slot of its own: the previous frame may still be in the write
         // queue, since a unit message ends the wait for an answer as well.
         FrameRing::Frame& slot = frames_.Next();
@@ -175,6 +189,7 @@ int CDeviceLink::SendCommand(std::uint8_t code, const std::uint8_t* data, int le
         receiver_.AbandonCommand();
         return LINK_BUSY;
     }
+    ScheduleSilenceCheck(deadline);
     return LINK_OK;
 }
 
@@ -211,8 +226,48 @@ int CDeviceLink::RequestStoredCall() { return SendCommand(CMD_NEXT_CALL, nullptr
 void CDeviceLink::OnPortData(const std::uint8_t* bytes, std::uint32_t count) {
     if (bytes == nullptr) return;
     Output out(*this);
+    std::optional<std::int64_t> deadline;
+    {
+        std::lock_guard<std::mutex> lock(linkLock_);
+        receiver_.Receive(bytes, count, NowMs(), out);
+        deadline = receiver_.NextDeadline();
+    }
+    ScheduleSilenceCheck(deadline);
+}
+
+void CDeviceLink::ScheduleSilenceCheck(std::optional<std::int64_t> deadlineMs) {
+    if (!deadlineMs || owner_ == nullptr || !connected_.load()) return;
+    std::lock_guard<std::mutex> lock(silenceLock_);
+    if (silenceTimerId_ != 0) return;  // its callback looks at the newest deadline
+    const std::int64_t wait = std::max<std::int64_t>(1, *deadlineMs - NowMs() + 1);
+    silenceTimerId_ = owner_->SetTimerAction(static_cast<std::uint32_t>(wait), [this] { OnSilenceTimer(); });
+}
+
+// Owner's thread. The id is cleared before the receiver is asked, so that
+// a deadline set by the reader thread meanwhile arms a timer of its own.
+void CDeviceLink::OnSilenceTimer() {
+    {
+        std::lock_guard<std::mutex> lock(silenceLock_);
+        silenceTimerId_ = 0;
+    }
+    Output out(*this);
+    std::optional<std::int64_t> next;
+    {
+        std::lock_guard<std::mutex> lock(linkLock_);
+        next = receiver_.Elapse(NowMs(), out);
+    }
+    ScheduleSilenceCheck(next);
+}
+
+void CDeviceLink::StopSilenceTimer() {
+    std::lock_guard<std::mutex> lock(silenceLock_);
+    if (silenceTimerId_ != 0 && owner_ != nullptr) owner_->KillTimer(silenceTimerId_);
+    silenceTimerId_ = 0;
+}
+
+std::uint32_t CDeviceLink::DroppedFrames() const {
     std::lock_guard<std::mutex> lock(linkLock_);
-    receiver_.Receive(bytes, count, out);
+    return receiver_.DroppedFrames();
 }
 
 void CDeviceLink::OnPortError(const char* text, int osError) { PostErrorText(text, osError); }
@@ -223,7 +278,7 @@ void CDeviceLink::OnPortInfo(const char* text) { PostInfoText(text); }
 // as its reader thread runs.
 void CDeviceLink::SendReply(std::uint8_t reply) {
     const std::uint8_t* slot = replies_.Put(reply);
-    if (port_ != nullptr) port_->QueueWrite(slot, 1);
+    if (port_ != nullptr) port_->QueueReply(slot, 1);  // dropped quietly when a flood fills the queue
 }
 
 int CDeviceLink::PostDeviceEvent(std::int32_t code, const void* data, std::uint32_t length) {

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 
 #include "control/link/FrameRing.h"
 #include "control/link/LinkOwner.h"
@@ -53,6 +54,9 @@ public:
     int PostErrorText(const char* text, int osError = 0);
     int PostInfoText(const char* text);
 
+    // Partial frames the receiver dropped after silence on this link.
+    std::uint32_t DroppedFrames() const;
+
     bool IsConnected() const;
     SerialPort* Port() const;
     LinkState State() const;
@@ -67,6 +71,14 @@ private:
     static void OnCommandTimer(std::uint32_t timerId);
     void StartCommandTimer();
     void StopCommandTimer();
+
+    // The silence timer: armed on the owner's thread whenever the receiver
+    // has a deadline (a frame under way, a command awaiting its answer) and
+    // none is armed; when it fires the receiver judges the silence and the
+    // timer is armed again for the next deadline, if any.
+    void ScheduleSilenceCheck(std::optional<std::int64_t> deadlineMs);
+    void OnSilenceTimer();
+    void StopSilenceTimer();
 
     int ConfigurePort();
     void SendReply(std::uint8_t reply);
@@ -84,4 +96,6 @@ private:
     mutable std::mutex linkLock_;  // the receive state against SendCommand
     LinkReceiver receiver_;        // guarded by linkLock_
     ReplyRing replies_;            // reader thread only
+    std::mutex silenceLock_;       // the silence timer's id, against its callback
+    std::uint32_t silenceTimerId_ = 0;  // guarded by silenceLock_; 0 when none is armed
 };

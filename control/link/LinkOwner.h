@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 
 #include "control/link/DeviceNotice.h"
 
@@ -21,6 +22,10 @@ public:
     // Arms a one-shot timer; its callback runs once on the owner's thread.
     // Returns the timer's id (never 0), or 0 when no timer could be made.
     virtual std::uint32_t SetTimer(std::uint32_t milliseconds, TimerCallback callback) = 0;
+
+    // Arms a one-shot timer that runs `action` once on the owner's thread;
+    // callable from any thread. Ids as for SetTimer, cancelled by KillTimer.
+    virtual std::uint32_t SetTimerAction(std::uint32_t milliseconds, std::function<void()> action) = 0;
 
     // Cancels an armed timer. Callable from any thread. False when the id
     // names no armed timer (already fired or cancelled).

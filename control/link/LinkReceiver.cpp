@@ -14,7 +14,7 @@ constexpr std::size_t COUNTS_LENGTH = 3;
 
 }  // namespace
 
-bool LinkReceiver::BeginCommand(std::uint8_t code) {
+bool LinkReceiver::BeginCommand(std::uint8_t code, std::int64_t nowMs) {
     if (state_ != LinkState::Idle) return false;
     frameKind_ = code;
     if (code == CMD_NEXT_CALL || code == MSG_CALLER_ID) {
@@ -23,6 +23,8 @@ bool LinkReceiver::BeginCommand(std::uint8_t code) {
     } else {
         state_ = LinkState::AwaitReply;
     }
+    resumeStoredCall_ = false;
+    lastByteMs_ = nowMs;  // the wait for the answer starts now
     return true;
 }
 
@@ -45,6 +47,48 @@ void LinkReceiver::BeginNotice() {
     state_ = LinkState::Code;
 }
 
+// The lead byte of a stored call is not stored; the record is its data bytes.
+void LinkReceiver::BeginStoredCall(std::uint8_t lead) {
+    receiveCount_ = 0;
+    frameKind_ = CMD_NEXT_CALL;
+    checksum_ = lead;
+    resumeStoredCall_ = false;
+    state_ = LinkState::Length;
+}
+
+void LinkReceiver::FinishFrame() {
+    if (resumeStoredCall_) {
+        resumeStoredCall_ = false;
+        frameKind_ = CMD_NEXT_CALL;
+        receiveCount_ = 0;
+        state_ = LinkState::AwaitData;
+    } else {
+        state_ = LinkState::Idle;
+    }
+}
+
+// A frame has begun and not ended: its bytes are due back to back. The wait
+// for the caller-ID data after its notice counts too, as the unit sends it
+// straight after the PC's reply.
+bool LinkReceiver::InsideFrame() const {
+    switch (state_) {
+        case LinkState::Length:
+        case LinkState::Code:
+        case LinkState::Data:
+        case LinkState::Checksum:
+        case LinkState::DecodePending:
+            return true;
+        case LinkState::AwaitData:
+            return frameKind_ == MSG_CALLER_ID;
+        default:
+            return false;
+    }
+}
+
+bool LinkReceiver::AwaitingCommand() const {
+    return state_ == LinkState::AwaitReply || (state_ == LinkState::AwaitData && frameKind_ == CMD_NEXT_CALL);
+}
+
 // A frame that declares no data bytes goes straight to its checksum instead
 // of counting `remaining` below zero and running on for ever.
 void LinkReceiver::EnterData() {
@@ -57,6 +101,43 @@ void LinkReceiver::Store(std::uint8_t byte) {
     if (receiveCount_ < LINK_RECEIVE_BUFFER_SIZE) buffer_[receiveCount_++] = byte;
 }
 
+std::optional<std::int64_t> LinkReceiver::NextDeadline() const {
+    if (!lastByteMs_) return std::nullopt;
+    if (InsideFrame()) return *lastByteMs_ + kFrameSilenceMs;
+    if (AwaitingCommand()) return *lastByteMs_ + kCommandWaitMs;
+    return std::nullopt;
+}
+
+std::optional<std::int64_t> LinkReceiver::Elapse(std::int64_t nowMs, LinkOutput& out) {
+    const std::optional<std::int64_t> due = NextDeadline();
+    if (!due || nowMs < *due) return due;
+    if (state_ == LinkState::DecodePending) {
+        // The caller-ID message is complete; only the byte that triggers its
+        // decoding is missing. The call is raised all the same; no reply is
+        // owed, as the unit sent nothing more.
+        (void)DecodeAndReport(RECORD_KIND_LIVE, out);
+        FinishFrame();
+    } else if (InsideFrame()) {
+        // Back to Idle, or to the stored call a notice came in front of. A
+        // stored call cut short is not waited for again.
+        ++droppedFrames_;
+        FinishFrame();
+    } else {
+        // A command the unit never answered. A stored call may still come.
+        constexpr std::uint32_t kMostOwed = 8;
+        if (state_ == LinkState::AwaitData && owedStoredCalls_ < kMostOwed) ++owedStoredCalls_;
+        state_ = LinkState::Idle;
+    }
+    lastByteMs_ = nowMs;
+    return NextDeadline();
+}
+
+void LinkReceiver::Receive(const std::uint8_t* bytes, std::size_t count, std::int64_t nowMs, LinkOutput& out) {
+    (void)Elapse(nowMs, out);
+    for (std::size_t i = 0; i < count; ++i) Receive(bytes[i], out);
+    if (count > 0) lastByteMs_ = nowMs;
+}
+
 void LinkReceiver::Receive(std::uint8_t byte, LinkOutput& out) {
     switch (state_) {
         case LinkState::Idle:
@@ -64,6 +145,10 @@ void LinkReceiver::Receive(std::uint8_t byte, LinkOutput& out) {
                 BeginFrame(byte);
             } else if (byte == LINK_ESC) {
                 BeginNotice();
+            } else if (byte == LINK_DC4 && owedStoredCalls_ > 0) {
+                // The late answer to a stored-call request whose wait ran out.
+                --owedStoredCalls_;
+                BeginStoredCall(byte);
             }
             break;
 
@@ -107,8 +192,10 @@ void LinkReceiver::Receive(std::uint8_t byte, LinkOutput& out) {
         case LinkState::Code:
             messageCode_ = byte;
             if (frameKind_ == LINK_ESC) {
-                state_ = LinkState::Idle;
-                HandleUnitCode(out);  // may choose AwaitData
+                // A caller-ID notice chooses its own wait, keeping any stored
+                // call it came in front of.
+                if (byte != MSG_CALLER_ID) FinishFrame();
+                HandleUnitCode(out);
                 Reply(true, out);     // a notice is acknowledged whatever its code
             } else {
                 // The length byte counts the code, but a message frame carries
@@ -130,8 +217,7 @@ void LinkReceiver::Receive(std::uint8_t byte, LinkOutput& out) {
         case LinkState::Checksum: {
             AddToChecksum(byte);
             checksumError_ = checksum_ != 0;
-            state_ = LinkState::Idle;
-            const int result = ActOnFrame(out);  // acted on even with a checksum error
+            const int result = ActOnFrame(out);  // acted on even with a checksum error; ends the frame
             Reply(!checksumError_ && result == 0, out);
             break;
         }
@@ -139,20 +225,35 @@ void LinkReceiver::Receive(std::uint8_t byte, LinkOutput& out) {
         case LinkState::AwaitData:
             if (byte == LINK_DC2) break;
             if (byte == LINK_ESC) {
-                out.SendReply(LINK_NAK);
-                state_ = LinkState::Idle;
+                // A notice between frames is taken in any state. One that
+                // comes before the stored call asked for is dealt with first;
+                // one that replaces an announcement whose data never came
+                // tells the unit so.
+                if (frameKind_ == CMD_NEXT_CALL) {
+                    resumeStoredCall_ = true;
+                } else {
+                    out.SendReply(LINK_NAK);
+                }
+                BeginNotice();
                 break;
             }
+            if (frameKind_ == CMD_NEXT_CALL) {
+                BeginStoredCall(byte);
+                break;
+            }
+            // Only a call set-up message follows a caller-ID notice; any
+            // other byte is noise, never the start of a call.
+            if (byte != CID_MSG_CALL_SETUP) break;
             checksum_ = byte;
-            if (frameKind_ != CMD_NEXT_CALL) Store(byte);  // the caller-ID message type
+            Store(byte);  // the caller-ID message type
             state_ = LinkState::Length;
             break;
 
         case LinkState::DecodePending: {
             // The byte after the caller-ID message only triggers the decoding;
             // the reply repeats the verdict on that message's checksum.
-            state_ = LinkState::Idle;
             const int result = DecodeAndReport(RECORD_KIND_LIVE, out);
+            FinishFrame();
             Reply(!checksumError_ && result == 0, out);
             break;
         }
@@ -164,17 +265,24 @@ int LinkReceiver::ActOnFrame(LinkOutput& out) {
         case LINK_ENQ:
         case LINK_DC2: {
             const int result = HandleUnitCode(out);
-            state_ = LinkState::Idle;  // caller-ID data is only collected after a notice
+            FinishFrame();  // caller-ID data is only collected after a notice
             return result;
         }
-        case CMD_CLOCK:
-            return ReportCounters(out);
-        case CMD_NEXT_CALL:
-            return DecodeAndReport(RECORD_KIND_STORED, out);
+        case CMD_CLOCK: {
+            const int result = ReportCounters(out);
+            FinishFrame();
+            return result;
+        }
+        case CMD_NEXT_CALL: {
+            const int result = DecodeAndReport(RECORD_KIND_STORED, out);
+            FinishFrame();
+            return result;
+        }
         case MSG_CALLER_ID:
             state_ = LinkState::DecodePending;
             return 0;
         default:
+            FinishFrame();
             return 0;
     }
 }

@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -48,10 +49,35 @@ public:
         return id;
     }
 
+    std::uint32_t SetTimerAction(std::uint32_t milliseconds, std::function<void()> action) override {
+        std::lock_guard<std::mutex> lock(mutex_);
+        const std::uint32_t id = nextTimerId_++;
+        actions_[id] = Action{milliseconds, std::move(action)};
+        return id;
+    }
+
     bool KillTimer(std::uint32_t timerId) override {
         std::lock_guard<std::mutex> lock(mutex_);
+        if (actions_.erase(timerId) == 1) return true;
         ++killCalls_;
         return timers_.erase(timerId) == 1;
+    }
+
+    // Runs the timer actions armed now, as the owner's thread would once they
+    // fell due; returns how many ran.
+    int RunTimerActions() {
+        std::map<std::uint32_t, Action> due;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            due.swap(actions_);
+        }
+        for (auto& [id, action] : due) action.action();
+        return static_cast<int>(due.size());
+    }
+
+    std::size_t ArmedTimerActions() const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return actions_.size();
     }
 
     // Fires an armed timer as the owner's thread would; false when it is not
@@ -127,6 +153,11 @@ private:
     std::condition_variable changed_;
     std::vector<PostedMessage> messages_;
     std::map<std::uint32_t, Timer> timers_;
+    struct Action {
+        std::uint32_t milliseconds;
+        std::function<void()> action;
+    };
+    std::map<std::uint32_t, Action> actions_;
     TimerCallback lastCallback_ = nullptr;
     std::uint32_t nextTimerId_ = 1;
     int killCalls_ = 0;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -90,7 +91,11 @@ TEST(LinkReceiver, UnitMessagesFromIdle) {
         {"noise in Idle is ignored", {}, {0x00, 0x06, 0x15, 0x14, 0xFF, 0x80}, {}, LinkState::Idle},
         {"message frame 0xD1 is acknowledged and collects nothing",
          {}, Message(0x05, 0xD1, {0x00}) + Summed(kCallerId) + Bytes{0x00}, {"ACK"}, LinkState::Idle},
-        {"ESC 0xD1 then ESC: NAK, back to Idle", {}, {0x1B, 0xD1, 0x1B}, {"ACK", "NAK"}, LinkState::Idle},
+        {"ESC 0xD1 then ESC: NAK for the data that never came, a new notice begins",
+         {}, {0x1B, 0xD1, 0x1B}, {"ACK", "NAK"}, LinkState::Code},
+        {"after a caller-ID notice only a call set-up message starts the data",
+         {}, kCallerIdNotice + Bytes{0x04, 0x02, 0x00} + Summed(kCallerId) + Bytes{0x00},
+         {"ACK", "ACK", "call:2:12", "ACK"}, LinkState::Idle},
         {"caller-ID message: nothing until complete, then one ACK",
          {}, kCallerIdNotice + Summed(kCallerId), {"ACK", "ACK"}, LinkState::DecodePending},
         {"caller-ID record is posted on the next byte, with a second ACK",
@@ -130,7 +135,12 @@ TEST(LinkReceiver, AnswersToCommands) {
         {"stored call with a bad checksum", CMD_NEXT_CALL,
          BadSum(Bytes{0x01, static_cast<std::uint8_t>(kCallerId.size())} + kCallerId), {"call:1:12", "NAK"},
          LinkState::Idle},
-        {"ESC while waiting for a stored call: NAK", CMD_NEXT_CALL, {0x1B}, {"NAK"}, LinkState::Idle},
+        {"ESC while waiting for a stored call begins a notice", CMD_NEXT_CALL, {0x1B}, {}, LinkState::Code},
+        {"a ring while waiting for a stored call: the live call, then the stored call", CMD_NEXT_CALL,
+         kCallerIdNotice + Summed(kCallerId) + Bytes{0x00} + storedCall,
+         {"ACK", "ACK", "call:2:12", "ACK", "call:1:12", "ACK"}, LinkState::Idle},
+        {"another notice while waiting for a stored call keeps the wait", CMD_NEXT_CALL,
+         Bytes{0x1B, 0x77}, {"ACK"}, LinkState::AwaitData},
     };
     for (const Case& c : cases) RunCase(c);
 }
@@ -175,6 +185,85 @@ TEST(LinkReceiver, CallerIdRecordHoldsTheDecodedTexts) {
     ASSERT_EQ(out.records.size(), 1U);
     EXPECT_STREQ(out.records[0].Time(), "14-05 15-MAR");
     EXPECT_EQ(out.records[0].Kind(), RECORD_KIND_LIVE);
+}
+
+// Bytes as they arrive on a line, chunk by chunk, each at its time in
+// milliseconds; `until` lets the time run on after the last chunk.
+struct TimedCase {
+    const char* what;
+    std::optional<std::uint8_t> command;  // sent at time 0
+    std::vector<std::pair<std::int64_t, Bytes>> chunks;
+    std::int64_t until;
+    Log expected;
+    LinkState end;
+    std::uint32_t dropped = 0;
+};
+
+void RunTimedCase(const TimedCase& c) {
+    SCOPED_TRACE(c.what);
+    LinkReceiver receiver;
+    RecordingOutput out;
+    if (c.command) {
+        ASSERT_TRUE(receiver.BeginCommand(*c.command, 0));
+    }
+    for (const auto& [at, bytes] : c.chunks) receiver.Receive(bytes.data(), bytes.size(), at, out);
+    receiver.Elapse(c.until, out);
+    EXPECT_EQ(out.log, c.expected);
+    EXPECT_EQ(receiver.State(), c.end);
+    EXPECT_EQ(receiver.DroppedFrames(), c.dropped);
+}
+
+// A glitch on the line, then silence, then a complete incoming call: the call
+// is never lost and no call without a number appears.
+TEST(LinkReceiver, FindsItsFeetAfterStrayBytes) {
+    const Bytes call = kCallerIdNotice + Summed(kCallerId) + Bytes{0x00};
+    const Log callLog = {"ACK", "ACK", "call:2:12", "ACK"};
+    const Log ackThenCall = {"ACK", "ACK", "ACK", "call:2:12", "ACK"};
+    const std::vector<TimedCase> cases = {
+        {"lone ESC", {}, {{0, {0x1B}}, {1000, call}}, 1000, callLog, LinkState::Idle, 1},
+        {"lone ENQ", {}, {{0, {0x05}}, {1000, call}}, 1000, callLog, LinkState::Idle, 1},
+        {"lone DC2", {}, {{0, {0x12}}, {1000, call}}, 1000, callLog, LinkState::Idle, 1},
+        {"DC4 DC2 ESC", {}, {{0, {0x14, 0x12, 0x1B}}, {1000, call}}, 1000, callLog, LinkState::Idle, 1},
+        {"a caller-ID notice whose data never came", {}, {{0, kCallerIdNotice}, {1000, call}}, 1000,
+         ackThenCall, LinkState::Idle, 1},
+        {"a caller-ID message cut short", {}, {{0, kCallerIdNotice + Bytes{0x80, 0x0E, 0x01}}, {1000, call}}, 1000,
+         ackThenCall, LinkState::Idle, 1},
+        {"a status frame cut short", {}, {{0, {0x05, 0x06, 0xC0, 0x10}}, {600, call}}, 600, callLog,
+         LinkState::Idle, 1},
+        {"bytes of one frame a little apart are still one frame", {},
+         {{0, {0x05, 0x06, 0xC0}}, {300, {0x30, 0x00, 0x00}}, {600, {0x00, 0xFF, 0x06}}}, 700,
+         {"ev5", "ev6", "ACK"}, LinkState::Idle, 0},
+        {"inside a frame ESC is data: a length and a checksum byte", {},
+         {{0, Summed(Bytes{0x05, 0x1B, 0xC0, 0x10, 0, 0, 0, 0xFF} + Bytes(21, 0))}}, 0, {"ev5", "ACK"},
+         LinkState::Idle, 0},
+    };
+    for (const TimedCase& c : cases) RunTimedCase(c);
+}
+
+TEST(LinkReceiver, SilenceAfterACallerIdMessageRaisesTheCall) {
+    const std::vector<TimedCase> cases = {
+        {"the trigger byte never comes", {}, {{0, kCallerIdNotice + Summed(kCallerId)}}, 600,
+         {"ACK", "ACK", "call:2:12"}, LinkState::Idle, 0},
+        {"not before the silence", {}, {{0, kCallerIdNotice + Summed(kCallerId)}}, 400, {"ACK", "ACK"},
+         LinkState::DecodePending, 0},
+        {"while a stored call is awaited, which is then still awaited", CMD_NEXT_CALL,
+         {{0, kCallerIdNotice + Summed(kCallerId)}}, 600, {"ACK", "ACK", "call:2:12"}, LinkState::AwaitData, 0},
+    };
+    for (const TimedCase& c : cases) RunTimedCase(c);
+}
+
+TEST(LinkReceiver, UnansweredCommandFreesTheLink) {
+    const Bytes storedCall = Summed(Bytes{0x14, static_cast<std::uint8_t>(kCallerId.size())} + kCallerId);
+    const std::vector<TimedCase> cases = {
+        {"a dial without its ACK", CMD_DIAL, {}, LinkReceiver::kCommandWaitMs, {}, LinkState::Idle},
+        {"still waiting just before", CMD_DIAL, {}, LinkReceiver::kCommandWaitMs - 1, {}, LinkState::AwaitReply},
+        {"a stored call that comes after its wait ran out is still taken", CMD_NEXT_CALL,
+         {{LinkReceiver::kCommandWaitMs + 5000, storedCall}}, LinkReceiver::kCommandWaitMs + 5000,
+         {"call:1:12", "ACK"}, LinkState::Idle},
+        {"a DC4 in Idle starts nothing when no stored call is owed", {}, {{0, storedCall}}, 0, {},
+         LinkState::Idle},
+    };
+    for (const TimedCase& c : cases) RunTimedCase(c);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -45,6 +46,7 @@ public:
         return true;
     }
     std::uint32_t SetTimer(std::uint32_t, TimerCallback) override { return ++lastTimer_; }
+    std::uint32_t SetTimerAction(std::uint32_t, std::function<void()>) override { return 0; }
     bool KillTimer(std::uint32_t) override { return true; }
 
     // Waits until `count` device events have been posted since index `from`.
