@@ -169,6 +169,13 @@ std::vector<std::string> TTavi::TakeDeviceErrors() {
     return reports;
 }
 
+std::int32_t TTavi::DroppedFrames() {
+    VariantValue result;
+    const HRESULT hr = Invoke(dispid::DroppedFrames, DISPATCH_METHOD, {}, result.Out());
+    if (Failed(hr) || result.Get().type != VarType::I4) return 0;
+    return result.Get().i4;
+}
+
 std::string TTavi::CallName(std::int16_t n) { return CallText("CallName", dispid::CallName, {ShortArg(n)}); }
 std::string TTavi::CallNoName(std::int16_t n) { return CallText("CallNoName", dispid::CallNoName, {ShortArg(n)}); }
 std::string TTavi::CallMessagesNumber(std::int16_t n) {
@@ -207,6 +214,12 @@ void TTavi::RouteEvent(DISPID id, const DispParams& params) {
             break;
         case dispid::EventChanged:
             if (OnEventChanged) OnEventChanged(ShortArgument(params));
+            break;
+        case dispid::KeptCallArrived:
+            if (OnKeptCallArrived) OnKeptCallArrived(ShortArgument(params));
+            break;
+        case dispid::KeptCallsRead:
+            if (OnKeptCallsRead) OnKeptCallsRead(ShortArgument(params));
             break;
         default:
             break;  // an event this host does not know

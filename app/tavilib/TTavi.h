@@ -50,6 +50,11 @@ public:
     std::function<void(std::int16_t status)> OnStatusChanged;
     std::function<void(const std::string& dialedChar)> OnDialedChar;
     std::function<void(std::int16_t eventCode)> OnEventChanged;
+    // The reading of the unit's kept calls (GetMissedCalls): each record as
+    // it arrives, in the slot named, then the read's end (0 done, 1 the unit
+    // keeps none, 3 the unit gave no answer for 10 s, -1 the link went away).
+    std::function<void(std::int16_t slot)> OnKeptCallArrived;
+    std::function<void(std::int16_t result)> OnKeptCallsRead;
 
     // The host's error boundary: called, on the dispatching thread, with
     // whatever an event handler above threw (a std::exception or anything
@@ -81,6 +86,9 @@ public:
     // first: the fixed text, with the system's reason after it when a system
     // call failed. Empty for a control that does not keep them.
     std::vector<std::string> TakeDeviceErrors();
+    // Partial frames dropped after silence on the line; 0 for a control
+    // that does not count them.
+    std::int32_t DroppedFrames();
     std::uint32_t BackColor();
     void SetBackColor(std::uint32_t color);
 

@@ -34,6 +34,8 @@ HRESULT TTaviEventSink::GetIDsOfNames(const char16_t* name, DISPID* id) {
     else if (n == u"StatusChanged") *id = dispid::StatusChanged;
     else if (n == u"DialedChar") *id = dispid::DialedChar;
     else if (n == u"EventChanged") *id = dispid::EventChanged;
+    else if (n == u"KeptCallArrived") *id = dispid::KeptCallArrived;
+    else if (n == u"KeptCallsRead") *id = dispid::KeptCallsRead;
     else return DISP_E_UNKNOWNNAME;
     return S_OK;
 }

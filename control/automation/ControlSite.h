@@ -3,7 +3,7 @@
 
 #include "control/automation/Resources.h"
 
-// What the control logic needs of the framework around it: firing its four
+// What the control logic needs of the framework around it: firing its
 // events by number, a redraw request and the modified mark. The automation
 // module implements it and forwards each event to the host's sink by DISPID.
 //
@@ -18,6 +18,11 @@ public:
     virtual void FireStatusChanged(std::int16_t status) = 0;           // DISPID 2
     virtual void FireDialedChar(const char* dialedChar) = 0;           // DISPID 3
     virtual void FireEventChanged(std::int16_t eventCode) = 0;         // DISPID 4
+
+    // Beyond the four: the reading of the unit's kept calls. A site that
+    // does not carry them drops them, which is the default.
+    virtual void FireKeptCallArrived(std::int16_t slot) { (void)slot; }
+    virtual void FireKeptCallsRead(std::int16_t result) { (void)result; }
 
     virtual void InvalidateControl() = 0;  // ask the container for a redraw
     virtual void SetModifiedFlag() = 0;    // the control's state differs from what was saved

@@ -20,6 +20,7 @@ public:
     int SendDial(const char* number) override { return link_.SendDial(number); }
     int SendHangup() override { return link_.SendHangup(); }
     int RequestStoredCall() override { return link_.RequestStoredCall(); }
+    std::uint32_t DroppedFrames() const override { return link_.DroppedFrames(); }
 
 private:
     CDeviceLink link_;

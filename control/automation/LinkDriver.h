@@ -21,6 +21,8 @@ public:
     virtual int SendDial(const char* number) = 0;
     virtual int SendHangup() = 0;
     virtual int RequestStoredCall() = 0;
+    // Partial frames dropped after silence; a link that does not count says 0.
+    virtual std::uint32_t DroppedFrames() const { return 0; }
 };
 
 // Makes a new link that posts to owner and arms its timers there.

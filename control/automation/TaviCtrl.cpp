@@ -1,6 +1,5 @@
 #include "control/automation/TaviCtrl.h"
 
-#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -18,22 +17,11 @@ namespace {
 
 constexpr int kClockRetries = 100;      // SendClock attempts after the first
 constexpr int kCountsYields = 100;      // yields while waiting for the counters
-constexpr int kRecordYields = 100;      // yields per record in GetMissedCalls
-constexpr std::uint32_t kFetchTimeoutMs = 10'000;
-constexpr std::int16_t kFetchTimerFailed = 241;
+constexpr std::uint32_t kReadTickMs = 100;  // how often a read retries a request the link refused
 constexpr std::int16_t kNoLink = 1;
-constexpr std::int16_t kNoCounters = 1;
-constexpr std::int16_t kAllRecordsRead = 2;
 constexpr std::int16_t kConnectFailed = -1;
 constexpr long kNoNotice = 5;
 constexpr std::size_t kNumberEnd = 82;  // the number field is bytes 50..81
-
-// Set by the fetch timer's procedure; one flag for every control of the
-// library. GetMissedCalls also watches the clock itself, because the timer
-// can only fire when the host dispatches, which it does not do meanwhile.
-std::atomic<bool> g_fetchExpired{false};
-
-void OnFetchTimer(std::uint32_t /*timerId*/) { g_fetchExpired = true; }
 
 // A text field of a call record: up to its terminator, never past the field.
 std::string RecordText(const std::uint8_t* record, std::size_t begin, std::size_t end) {
@@ -90,7 +78,7 @@ std::int16_t CTaviCtrl::Hangup() {
     if (!link_) return kNoLink;
     link_->SendHangup();
     status_ = 0;
-    numbers_[0].clear();
+    slots_[0].number.clear();
     if (site_ != nullptr) {
         site_->InvalidateControl();
         site_->SetModifiedFlag();
@@ -103,7 +91,7 @@ std::int32_t CTaviCtrl::Dial(const char* pno) {
     if (!link_) return kNoLink;
     status_ = 1;
     CopyToWorkBuffer(pno);
-    numbers_[0] = workBuffer_;
+    slots_[0].number = workBuffer_;
     link_->SendDial(workBuffer_);
     if (site_ != nullptr) {
         site_->InvalidateControl();
@@ -143,6 +131,10 @@ std::int16_t CTaviCtrl::Connect(const char* port) {
 }
 
 std::int16_t CTaviCtrl::Disconnect() {
+    // A read under way ends with its link, without an event: the host is
+    // the one disconnecting.
+    if (read_.tickTimer != 0) window_.KillTimer(read_.tickTimer);
+    read_ = KeptCallRead{};
     Feed(OperationInput::DisconnectBegin);
     if (link_) {
         link_->CloseLink();
@@ -158,69 +150,102 @@ std::int16_t CTaviCtrl::Status() const { return status_; }
 std::string CTaviCtrl::ComPort() const { return IsBusy() != 0 ? std::string() : portName_; }
 
 bool CTaviCtrl::SlotReadable(std::int16_t callnumber) const {
-    return callnumber >= 0 && callnumber <= storedRecordCount_ && callnumber < kSlotCount && IsBusy() == 0;
+    return callnumber >= 0 && callnumber <= storedRecordCount_ &&
+           static_cast<std::size_t>(callnumber) < slots_.size() && IsBusy() == 0;
 }
 
 std::string CTaviCtrl::CallTime(std::int16_t callnumber) const {
-    return SlotReadable(callnumber) ? times_[static_cast<std::size_t>(callnumber)] : std::string();
+    return SlotReadable(callnumber) ? slots_[static_cast<std::size_t>(callnumber)].time : std::string();
 }
 
 std::string CTaviCtrl::PhoneNumber(std::int16_t callnumber) const {
-    return SlotReadable(callnumber) ? numbers_[static_cast<std::size_t>(callnumber)] : std::string();
+    return SlotReadable(callnumber) ? slots_[static_cast<std::size_t>(callnumber)].number : std::string();
 }
 
 std::string CTaviCtrl::CallName(std::int16_t callnumber) const {
-    return SlotReadable(callnumber) ? names_[static_cast<std::size_t>(callnumber)] : std::string();
+    return SlotReadable(callnumber) ? slots_[static_cast<std::size_t>(callnumber)].name : std::string();
 }
 
 std::string CTaviCtrl::CallNoName(std::int16_t callnumber) const {
-    return SlotReadable(callnumber) ? nameAbsences_[static_cast<std::size_t>(callnumber)] : std::string();
+    return SlotReadable(callnumber) ? slots_[static_cast<std::size_t>(callnumber)].nameAbsence : std::string();
 }
 
 std::string CTaviCtrl::CallMessagesNumber(std::int16_t callnumber) const {
-    return SlotReadable(callnumber) ? messageCounts_[static_cast<std::size_t>(callnumber)] : std::string();
+    return SlotReadable(callnumber) ? slots_[static_cast<std::size_t>(callnumber)].messages : std::string();
 }
 
 std::int16_t CTaviCtrl::GetMissedCalls() {
     if (IsBusy() != 0) return machine_.StatusCode();
-    if (missedIncoming_ == 0 && missedOutgoing_ == 0) return kNoCounters;
-    const auto total = static_cast<std::int16_t>(missedOutgoing_ + missedIncoming_);
-    if (total == storedRecordCount_) return kAllRecordsRead;
+    if (!link_) return kNoLink;
+    if (read_.active) return STATUS_CODE_BUSY;
 
-    busyMark_ = STATUS_CODE_BUSY;
-    if (fetchTimer_ != 0) window_.KillTimer(fetchTimer_);
-    fetchTimer_ = window_.SetTimer(kFetchTimeoutMs, &OnFetchTimer);
-    g_fetchExpired = false;
-    if (fetchTimer_ == 0) return kFetchTimerFailed;
-
-    // The link accepts the next request only once the unit has answered the
-    // previous one on the reader thread, so the loop is paced by the unit.
-    // The records themselves are handled after this returns, when the host
-    // dispatches again.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kFetchTimeoutMs);
-    for (std::int16_t i = 1; i <= total; ++i) {
-        Feed(OperationInput::RecordRequested);
-        if (i < kSlotCount) {
-            const auto slot = static_cast<std::size_t>(i);
-            numbers_[slot].clear();
-            times_[slot].clear();
-            names_[slot].clear();
-            nameAbsences_[slot].clear();
-            messageCounts_[slot].clear();
-        }
-        while (link_ && !g_fetchExpired && std::chrono::steady_clock::now() < deadline) {
-            if (link_->RequestStoredCall() == 0) break;
-            std::this_thread::yield();
-        }
-        for (int y = 0; storedRecordCount_ < i && y < kRecordYields; ++y) std::this_thread::yield();
-    }
-
-    busyMark_ = 0;
-    const bool killed = window_.KillTimer(fetchTimer_);
-    fetchTimer_ = 0;
-    g_fetchExpired = false;
-    return killed ? 0 : kFetchTimerFailed;
+    // A new batch: the slots of the last read are emptied and the unit is
+    // asked for its counts as they are now.
+    storedRecordCount_ = 0;
+    slots_.resize(1);
+    read_ = KeptCallRead{};
+    read_.active = true;
+    read_.awaitingCounts = true;
+    read_.deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kReadWaitMs);
+    Feed(OperationInput::RecordRequested);
+    SendReadRequest();
+    ArmReadTick();
+    return 0;
 }
+
+// Sends what the read waits for: the clock command (whose reply carries the
+// counts) or the request for the next record. The link refuses while it still
+// waits for an earlier answer; the read's tick tries again.
+void CTaviCtrl::SendReadRequest() {
+    if (!read_.active || !link_) return;
+    if (read_.awaitingCounts) {
+        if (!read_.clockSent) read_.clockSent = link_->SendClock() == 0;
+        return;
+    }
+    if (read_.requestDue && link_->RequestStoredCall() == 0) read_.requestDue = false;
+}
+
+void CTaviCtrl::ArmReadTick() {
+    read_.tickTimer = window_.SetTimerAction(kReadTickMs, [this] { OnReadTick(); });
+}
+
+void CTaviCtrl::OnReadTick() {
+    read_.tickTimer = 0;
+    if (!read_.active) return;
+    if (!link_) {
+        EndRead(kReadFailed);
+        return;
+    }
+    if (std::chrono::steady_clock::now() >= read_.deadline) {
+        EndRead(kReadTimedOut);
+        return;
+    }
+    SendReadRequest();
+    ArmReadTick();
+}
+
+void CTaviCtrl::CountsForRead() {
+    if (!read_.active || !read_.awaitingCounts) return;
+    read_.awaitingCounts = false;
+    read_.remaining = missedIncoming_ + missedOutgoing_;
+    if (read_.remaining == 0) {
+        EndRead(kReadNoneKept);
+        return;
+    }
+    read_.deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kReadWaitMs);
+    read_.requestDue = true;
+    SendReadRequest();
+}
+
+void CTaviCtrl::EndRead(std::int16_t result) {
+    if (read_.tickTimer != 0) window_.KillTimer(read_.tickTimer);
+    read_ = KeptCallRead{};
+    // No record is awaited any more: the control is not busy for it.
+    if (machine_.State() == OperationState::FetchingRecords) Feed(OperationInput::RecordArrived);
+    if (site_ != nullptr) site_->FireKeptCallsRead(result);
+}
+
+std::int32_t CTaviCtrl::DroppedFrames() const { return link_ ? static_cast<std::int32_t>(link_->DroppedFrames()) : 0; }
 
 std::int16_t CTaviCtrl::MissedCalls() const { return IsBusy() != 0 ? machine_.StatusCode() : missedTotal_; }
 std::int16_t CTaviCtrl::MissedLost() const { return IsBusy() != 0 ? machine_.StatusCode() : missedLost_; }
@@ -339,27 +364,60 @@ void CTaviCtrl::StoreCallRecord(const void* data, std::uint32_t length) {
     if (length < CALL_RECORD_SIZE) return;
     CallRecord record;
     std::memcpy(record.bytes, data, CALL_RECORD_SIZE);
+    const std::uint8_t* bytes = record.bytes;
+    CallSlot texts{RecordText(bytes, CALL_RECORD_NUMBER, kNumberEnd), RecordText(bytes, CALL_RECORD_TIME, CALL_RECORD_NUMBER),
+                   RecordText(bytes, CALL_RECORD_NAME, CALL_RECORD_NAME_ABSENCE),
+                   RecordText(bytes, CALL_RECORD_NAME_ABSENCE, CALL_RECORD_MESSAGES),
+                   RecordText(bytes, CALL_RECORD_MESSAGES, CALL_RECORD_KIND)};
 
-    std::size_t slot = 0;
     const std::int32_t kind = record.Kind();
     if (kind == RECORD_KIND_STORED || kind == RECORD_KIND_STORED_OTHER) {
-        // Counted even beyond the last slot; held at the type's maximum
-        // rather than wrapping round to negative slot numbers.
-        if (storedRecordCount_ < std::numeric_limits<std::int16_t>::max()) ++storedRecordCount_;
-        if (storedRecordCount_ >= kSlotCount) return;
-        slot = static_cast<std::size_t>(storedRecordCount_);
+        StoreKeptRecord(texts);
+        return;
     }
-
     // Fed once the record is stored and the host's PhoneNumberChanged
     // handler has run, even when that handler throws.
     const FeedOnExit arrived(machine_, OperationInput::RecordArrived);
-    const std::uint8_t* bytes = record.bytes;
-    numbers_[slot] = RecordText(bytes, CALL_RECORD_NUMBER, kNumberEnd);
-    times_[slot] = RecordText(bytes, CALL_RECORD_TIME, CALL_RECORD_NUMBER);
-    names_[slot] = RecordText(bytes, CALL_RECORD_NAME, CALL_RECORD_NAME_ABSENCE);
-    nameAbsences_[slot] = RecordText(bytes, CALL_RECORD_NAME_ABSENCE, CALL_RECORD_MESSAGES);
-    messageCounts_[slot] = RecordText(bytes, CALL_RECORD_MESSAGES, CALL_RECORD_KIND);
-    if (slot == 0 && site_ != nullptr) site_->FirePhoneNumberChanged(numbers_[0].c_str());
+    slots_[0] = std::move(texts);
+    if (site_ != nullptr) site_->FirePhoneNumberChanged(slots_[0].number.c_str());
+}
+
+// A record read back takes the next slot and is raised. A message without
+// parameters is the unit saying it has no call left: it ends the read and
+// takes no slot.
+void CTaviCtrl::StoreKeptRecord(const CallSlot& texts) {
+    const bool noCallLeft = texts.number.empty() && texts.time.empty() && texts.name.empty() &&
+                            texts.nameAbsence.empty() && texts.messages.empty();
+    if (noCallLeft) {
+        if (read_.active) {
+            EndRead(kReadDone);
+        } else {
+            Feed(OperationInput::RecordArrived);
+        }
+        return;
+    }
+    // Held at the type's maximum rather than wrapping round to negative slots.
+    if (storedRecordCount_ < std::numeric_limits<std::int16_t>::max()) {
+        ++storedRecordCount_;
+        slots_.resize(static_cast<std::size_t>(storedRecordCount_) + 1);
+    }
+    const auto slot = storedRecordCount_;
+    slots_[static_cast<std::size_t>(slot)] = texts;
+    // Not busy for this record any more, so the host can read its slot.
+    Feed(OperationInput::RecordArrived);
+
+    const bool more = read_.active && --read_.remaining > 0;
+    const bool last = read_.active && !more;
+    if (more) {
+        read_.deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kReadWaitMs);
+        read_.requestDue = true;
+    }
+    if (site_ != nullptr) site_->FireKeptCallArrived(slot);
+    if (last) EndRead(kReadDone);
+    if (more && read_.active) {
+        Feed(OperationInput::RecordRequested);
+        SendReadRequest();
+    }
 }
 
 // The unit's counters: missed incoming, missed outgoing, lost. Counters are
@@ -372,6 +430,7 @@ void CTaviCtrl::StoreCounters(const void* data, std::uint32_t length) {
     missedLost_ = bytes[2];
     missedTotal_ = static_cast<std::int16_t>(missedIncoming_ + missedOutgoing_);
     Feed(OperationInput::CountsArrived);
+    CountsForRead();
 }
 
 void CTaviCtrl::ReportDialedChar(const void* data, std::uint32_t length) {
@@ -401,6 +460,10 @@ bool CTaviCtrl::PostDeviceMessage(std::uint32_t message, DeviceNotice* notice, s
 
 std::uint32_t CTaviCtrl::SetTimer(std::uint32_t milliseconds, TimerCallback callback) {
     return window_.SetTimer(milliseconds, callback);
+}
+
+std::uint32_t CTaviCtrl::SetTimerAction(std::uint32_t milliseconds, std::function<void()> action) {
+    return window_.SetTimerAction(milliseconds, std::move(action));
 }
 
 bool CTaviCtrl::KillTimer(std::uint32_t timerId) { return window_.KillTimer(timerId); }

@@ -8,13 +8,14 @@
 // DispatchMessages() from its event loop, which handles them one at a time,
 // in the order posted, together with expired timers.
 
-#include <array>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "control/automation/ControlWindow.h"
 #include "control/automation/DeviceError.h"
@@ -47,6 +48,13 @@ public:
     std::string CallName(std::int16_t callnumber) const;           // 9
     std::string CallNoName(std::int16_t callnumber) const;         // 10
     std::string CallMessagesNumber(std::int16_t callnumber) const; // 11
+    // Starts a read of the calls the unit kept and returns at once: 0 started;
+    // 1 no device link; 6 a read runs already; the status code while busy.
+    // The read asks the unit for its current counts, then for records until
+    // the counts are used up or the unit has none left, each record raised
+    // as KeptCallArrived (its texts in the slot it names, from 1 up, as many
+    // as come); its end is raised as KeptCallsRead. A record that arrives
+    // after the read gave up is still stored and raised.
     std::int16_t GetMissedCalls();                       // 12
     std::int16_t MissedCalls() const;                    // 13
     std::int16_t MissedLost() const;                     // 14
@@ -88,6 +96,7 @@ public:
     // LinkOwner: the device link posts and arms its command timer here.
     bool PostDeviceMessage(std::uint32_t message, DeviceNotice* notice, std::uint32_t length) override;
     std::uint32_t SetTimer(std::uint32_t milliseconds, TimerCallback callback) override;
+    std::uint32_t SetTimerAction(std::uint32_t milliseconds, std::function<void()> action) override;
     bool KillTimer(std::uint32_t timerId) override;
 
     // The operation state machine, for hosts and tests that want to look.
@@ -95,10 +104,33 @@ public:
 
     // Texts longer than this are cut to it by Dial and Connect.
     static constexpr std::size_t kMaxTextLength = 255;
-    static constexpr int kSlotCount = 11;  // slot 0 live call, 1..10 records read back
+    // Results of KeptCallsRead.
+    static constexpr std::int16_t kReadDone = 0;      // every announced record, or the unit had none left
+    static constexpr std::int16_t kReadNoneKept = 1;  // the unit's counts are 0
+    static constexpr std::int16_t kReadTimedOut = 3;  // the unit gave no answer for kReadWaitMs
+    static constexpr std::int16_t kReadFailed = -1;   // the link went away
+    static constexpr std::uint32_t kReadWaitMs = 10'000;
+
+    // Partial frames the receiver dropped after silence on the current link.
+    std::int32_t DroppedFrames() const;
 
 private:
-    using Slots = std::array<std::string, kSlotCount>;
+    // The texts of one call record: slot 0 the live call, 1 and up the
+    // records of the current read.
+    struct CallSlot {
+        std::string number, time, name, nameAbsence, messages;
+    };
+
+    // The read of the unit's kept calls under way.
+    struct KeptCallRead {
+        bool active = false;
+        bool awaitingCounts = false;  // the clock command's reply with the counts
+        bool clockSent = false;
+        bool requestDue = false;      // a record is to be asked for
+        int remaining = 0;            // records still announced
+        std::chrono::steady_clock::time_point deadline;
+        std::uint32_t tickTimer = 0;
+    };
 
     void HandleNotification(std::int32_t code, const void* data, std::uint32_t length);
     void StoreCallRecord(const void* data, std::uint32_t length);
@@ -107,20 +139,22 @@ private:
     void Feed(OperationInput input) { machine_.Feed(input); }
     bool SlotReadable(std::int16_t callnumber) const;
     void CopyToWorkBuffer(const char* text);
+    void StoreKeptRecord(const CallSlot& texts);
+    void SendReadRequest();
+    void ArmReadTick();
+    void OnReadTick();
+    void EndRead(std::int16_t result);
+    void CountsForRead();
 
     // Declared first so that it is destroyed last: the device link (and with
     // it the reader thread that posts here) is gone before the queue.
     ControlWindow window_;
     ControlSite* site_;
 
-    Slots numbers_;
+    std::vector<CallSlot> slots_{1};
     std::string portName_;
-    Slots times_;
-    Slots names_;
-    Slots nameAbsences_;
-    Slots messageCounts_;
     std::int16_t status_ = 0;             // 0 on hook, 1 off hook, -1 disconnected
-    std::int16_t storedRecordCount_ = 0;  // records read back, the ones beyond slot 10 included
+    std::int16_t storedRecordCount_ = 0;  // records of the current read (and late ones after it)
     std::int16_t lastEventCode_ = 0;
     std::int16_t missedOutgoing_ = 0;
     std::int16_t missedIncoming_ = 0;
@@ -132,6 +166,6 @@ private:
     std::unique_ptr<LinkDriver> link_;  // the device link while connected
     OperationMachine machine_;
     std::int16_t busyMark_ = 0;           // 6 while Connect or GetMissedCalls runs
-    std::uint32_t fetchTimer_ = 0;
+    KeptCallRead read_;
     std::uint32_t backColor_;
 };

@@ -51,12 +51,30 @@ inline constexpr automation::DISPID BackColor = -501;
 // report texts are the ones the control has always been posted; the reason
 // is only ever added after them.
 inline constexpr automation::DISPID TakeDeviceError = 0x100;
+// DroppedFrames: method, no arguments, returns a 32-bit count: the frames
+// the device link began to receive and dropped when the line went silent
+// half way (noise, a glitch), since the last Connect.
+inline constexpr automation::DISPID DroppedFrames = 0x101;
 
 // Events of _DTaviEvents.
 inline constexpr automation::DISPID PhoneNumberChanged = 1;
 inline constexpr automation::DISPID StatusChanged = 2;
 inline constexpr automation::DISPID DialedChar = 3;
 inline constexpr automation::DISPID EventChanged = 4;
+
+// Beyond _DTaviEvents, raised to the same sink; a host that does not know
+// them ignores them.
+//
+// KeptCallArrived(short slot): a call the unit kept has been read back; its
+// texts are in `slot` (1 and up, as many as the unit hands out) for the slot
+// readers CallTime, PhoneNumber, CallName, CallNoName and CallMessagesNumber.
+// Also raised for a record that arrives after its read gave up.
+inline constexpr automation::DISPID KeptCallArrived = 0x102;
+// KeptCallsRead(short result): the read started by GetMissedCalls has ended:
+// 0 every record the unit announced (or all it had) has arrived; 1 the unit
+// keeps no calls; 3 the unit gave no answer for 10 seconds; -1 the link went
+// away.
+inline constexpr automation::DISPID KeptCallsRead = 0x103;
 }  // namespace dispid
 
 }  // namespace tavi

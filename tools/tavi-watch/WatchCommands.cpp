@@ -58,6 +58,7 @@ const Member kMembers[] = {
     {"MissedOutgoing", ArgKind::None, [](TTavi& t, auto, auto&, bool) { return Num(t.MissedOutgoing()); }},
     {"MissedIncoming", ArgKind::None, [](TTavi& t, auto, auto&, bool) { return Num(t.MissedIncoming()); }},
     {"IsBusy", ArgKind::None, [](TTavi& t, auto, auto&, bool) { return Num(t.IsBusy()); }},
+    {"DroppedFrames", ArgKind::None, [](TTavi& t, auto, auto&, bool) { return Num(t.DroppedFrames()); }},
     {"AboutBox", ArgKind::None,
      [](TTavi& t, auto, auto&, bool) {
          t.AboutBox();

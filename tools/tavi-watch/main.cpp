@@ -40,6 +40,8 @@ void ConnectEventPrinters(tavilib::TTavi& tavi) {
     tavi.OnStatusChanged = [](std::int16_t status) { PrintLine("StatusChanged " + std::to_string(status)); };
     tavi.OnDialedChar = [](const std::string& c) { PrintLine("DialedChar " + taviwatch::ForTerminal(c)); };
     tavi.OnEventChanged = [](std::int16_t code) { PrintLine("EventChanged " + std::to_string(code)); };
+    tavi.OnKeptCallArrived = [](std::int16_t slot) { PrintLine("KeptCallArrived " + std::to_string(slot)); };
+    tavi.OnKeptCallsRead = [](std::int16_t result) { PrintLine("KeptCallsRead " + std::to_string(result)); };
 }
 
 // Runs the complete lines in buffer and keeps the unfinished rest.

@@ -320,52 +320,52 @@ void TForm1::KeptCalls1Click() {
     ui::Guarded(this, [this] { FetchKeptCalls(); });
 }
 
-// Asks the unit for the calls it kept. The control waits for the unit (at
-// most ten seconds, also when it does not answer) and files the records as
-// its loop runs again, so they are collected afterwards, a few times a
-// second, for at most three seconds.
+// Asks the unit for the calls it kept. The control reads them while the
+// program goes on, and raises each record as it arrives and the read's end.
 void TForm1::FetchKeptCalls() {
     if (fetching_) return;
     if (!logic_.UnitFound()) {
         NotePanel->setText(QStringLiteral("No unit to ask for its kept calls"));
         return;
     }
-    const std::int16_t result = Tavi1->GetMissedCalls();
-    if (result == 1) {
-        NotePanel->setText(QStringLiteral("The unit keeps no calls"));
-        return;
-    }
-    if (result != 0 && result != 2) {
+    if (Tavi1->GetMissedCalls() != 0) {
         NotePanel->setText(QStringLiteral("The unit did not give its kept calls"));
         return;
     }
     fetching_ = true;
-    CollectKeptCalls(0);
+    keptAdded_ = 0;
+    NotePanel->setText(QStringLiteral("Reading the calls the unit kept\u2026"));
 }
 
-void TForm1::CollectKeptCalls(int attempt) {
-    const int announced = std::max(0, static_cast<int>(Tavi1->MissedIncoming())) +
-                          std::max(0, static_cast<int>(Tavi1->MissedOutgoing()));
-    const int slotCount = std::min(announced, 10);
+void TForm1::KeptCallArrived(std::int16_t slot) {
     std::vector<::KeptCall> calls;
-    for (std::int16_t slot = 1; slot <= slotCount; ++slot) {
-        ::KeptCall call{Tavi1->CallTime(slot), Tavi1->PhoneNumber(slot), Tavi1->CallName(slot)};
-        if (call.time.empty() && call.number.empty()) continue;
-        calls.push_back(std::move(call));
-    }
-    if (static_cast<int>(calls.size()) < slotCount && attempt < 30) {
-        QTimer::singleShot(100, this, [this, attempt] { ui::Guarded(this, [&] { CollectKeptCalls(attempt + 1); }); });
-        return;
-    }
-    fetching_ = false;
+    calls.push_back(::KeptCall{Tavi1->CallTime(slot), Tavi1->PhoneNumber(slot), Tavi1->CallName(slot)});
     const std::size_t added =
         AddKeptCalls(data_.CallLog().Table(), std::move(calls), data_.PhoneBook().Table(), UseNetworkName(), clock_);
-    const QString note = added == 1 ? QStringLiteral("1 call kept by the unit added to the call log")
-                                    : QStringLiteral("%1 calls kept by the unit added to the call log").arg(added);
+    if (added == 0) return;
+    AfterCallEvent();
+    SaveCallLog();
+    if (fetching_) {
+        keptAdded_ += added;
+        return;
+    }
+    // A record the unit sent after its read had given up.
+    NotePanel->setText(QStringLiteral("1 more call kept by the unit added to the call log"));
+    KeptCallsAdded(added);
+}
+
+void TForm1::KeptCallsRead(std::int16_t result) {
+    if (!fetching_) return;
+    fetching_ = false;
+    const std::size_t added = std::exchange(keptAdded_, 0);
+    const QString count = added == 1 ? QStringLiteral("1 call kept by the unit added to the call log")
+                                     : QStringLiteral("%1 calls kept by the unit added to the call log").arg(added);
+    QString note = count;
+    if (result == 1) note = QStringLiteral("The unit keeps no calls");
+    if (result == 3) note = QStringLiteral("The unit stopped answering; ") + count;
+    if (result != 0 && result != 1 && result != 3) note = QStringLiteral("The unit did not give its kept calls; ") + count;
     NotePanel->setText(note);
     KeptCallsAdded(added);
-    AfterCallEvent();
-    if (added > 0) SaveCallLog();
 }
 
 void TForm1::UpdateDateTimePanel() {
@@ -383,6 +383,8 @@ void TForm1::ConnectControlEvents() {
     Tavi1->OnStatusChanged = [this](std::int16_t status) { Tavi1StatusChanged(status); };
     Tavi1->OnDialedChar = [this](const std::string& text) { Tavi1DialedChar(text); };
     Tavi1->OnEventChanged = [this](std::int16_t code) { Tavi1EventChanged(code); };
+    Tavi1->OnKeptCallArrived = [this](std::int16_t slot) { ui::Guarded(this, [&] { KeptCallArrived(slot); }); };
+    Tavi1->OnKeptCallsRead = [this](std::int16_t result) { ui::Guarded(this, [&] { KeptCallsRead(result); }); };
     // An exception that escapes a handler is shown and stays on this side.
     Tavi1->OnHandlerException = [this](std::exception_ptr error) { ui::ReportException(this, error); };
 
@@ -570,6 +572,8 @@ std::optional<std::int16_t> TForm1::ReconnectControl(const std::string& portName
     delete controlNotifier_;
     controlNotifier_ = nullptr;
     Tavi1 = std::move(fresh);  // the old control disconnects as it goes
+    fetching_ = false;         // a read under way ended with it
+    keptAdded_ = 0;
     ConnectControlEvents();
     return ConnectAndFetch(portName);
 }

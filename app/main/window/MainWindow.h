@@ -158,7 +158,11 @@ private:
     bool UseNetworkName() const;
     bool FetchAtConnect() const;
     void KeptCallsAdded(std::size_t added);
-    void CollectKeptCalls(int attempt);
+    // The control's read of the kept calls: each record goes into the call
+    // log as it arrives (the unit hands each out once); the end says how
+    // many came and whether the unit stopped answering.
+    void KeptCallArrived(std::int16_t slot);
+    void KeptCallsRead(std::int16_t result);
 
     // MainFormHost
     void MarkPortItem(int port) override;
@@ -218,6 +222,7 @@ private:
     // the user wants that).
     bool fetchWhenAnswered_ = false;
     bool fetching_ = false;
+    std::size_t keptAdded_ = 0;  // rows the read under way has added
     // A caller whose pop-up came before its window existed.
     struct PendingPopup {
         std::string caption, name, number, company;

@@ -166,6 +166,7 @@ HRESULT TaviControlObject::CallMember(const MemberInfo& member, std::uint16_t fl
         case dispid::MissedIncoming: result = MakeI2(ctrl_->MissedIncoming()); break;
         case dispid::IsBusy: result = MakeI2(ctrl_->IsBusy()); break;
         case dispid::AboutBox: ctrl_->AboutBox(); break;
+        case dispid::DroppedFrames: result = MakeI4(ctrl_->DroppedFrames()); break;
         case dispid::TakeDeviceError: {
             const auto error = ctrl_->TakeDeviceError();
             return TextResult(error ? DescribeDeviceError(*error) : std::string(), result);
@@ -219,6 +220,8 @@ void TaviControlObject::FirePhoneNumberChanged(const char* phoneNumber) {
 void TaviControlObject::FireStatusChanged(std::int16_t status) { FireShort(dispid::StatusChanged, status); }
 void TaviControlObject::FireDialedChar(const char* dialedChar) { FireText(dispid::DialedChar, dialedChar); }
 void TaviControlObject::FireEventChanged(std::int16_t eventCode) { FireShort(dispid::EventChanged, eventCode); }
+void TaviControlObject::FireKeptCallArrived(std::int16_t slot) { FireShort(dispid::KeptCallArrived, slot); }
+void TaviControlObject::FireKeptCallsRead(std::int16_t result) { FireShort(dispid::KeptCallsRead, result); }
 
 // Without a container there is no view to redraw: a host paints the icon the
 // control names (CurrentIconId) whenever it draws.

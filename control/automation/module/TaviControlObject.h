@@ -50,6 +50,8 @@ public:
     void FireStatusChanged(std::int16_t status) override;
     void FireDialedChar(const char* dialedChar) override;
     void FireEventChanged(std::int16_t eventCode) override;
+    void FireKeptCallArrived(std::int16_t slot) override;
+    void FireKeptCallsRead(std::int16_t result) override;
     void InvalidateControl() override;
     void SetModifiedFlag() override;
 

@@ -30,6 +30,7 @@ constexpr MemberInfo kMembers[] = {
 // Answered by the control but not part of _DTavi.
 constexpr MemberInfo kExtensionMembers[] = {
     {dispid::TakeDeviceError, "TakeDeviceError", false, ParamKind::Text, ParamKind::None, nullptr},
+    {dispid::DroppedFrames, "DroppedFrames", false, ParamKind::Long, ParamKind::None, nullptr},
 };
 
 constexpr EventInfo kEvents[] = {

@@ -26,6 +26,8 @@ public:
     void FireStatusChanged(std::int16_t status) override { Record("StatusChanged " + std::to_string(status)); }
     void FireDialedChar(const char* dialedChar) override { Record(std::string("DialedChar ") + dialedChar); }
     void FireEventChanged(std::int16_t eventCode) override { Record("EventChanged " + std::to_string(eventCode)); }
+    void FireKeptCallArrived(std::int16_t slot) override { Record("KeptCallArrived " + std::to_string(slot)); }
+    void FireKeptCallsRead(std::int16_t result) override { Record("KeptCallsRead " + std::to_string(result)); }
     void InvalidateControl() override { ++redraws; }
     void SetModifiedFlag() override { ++modified; }
     void ShowModalDialog(const DialogResource& dialog) override { dialogsShown.push_back(dialog.id); }

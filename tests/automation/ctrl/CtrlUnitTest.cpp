@@ -138,32 +138,36 @@ TEST_F(CtrlUnitTest, DialAndHangupFramesGoOnTheWire) {
     EXPECT_TRUE(site.events.empty());
 }
 
-TEST_F(CtrlUnitTest, GetMissedCallsFillsSlotsFromOne) {
+TEST_F(CtrlUnitTest, GetMissedCallsReadsEveryKeptCallAndSaysWhenItIsDone) {
     unit.Command("store 0111 ALICE");
     unit.Command("store 0222 BOB");
     ConnectReady();
     ASSERT_EQ(ctrl.MissedCalls(), 2);
     EXPECT_EQ(ctrl.GetMissedCalls(), 0);
-    ASSERT_TRUE(PumpUntil(ctrl, [&] { return ctrl.IsBusy() == 0 && !ctrl.PhoneNumber(2).empty(); }));
+    ASSERT_TRUE(PumpUntil(ctrl, [&] { return Contains(site.events, "KeptCallsRead 0"); }));
+    EXPECT_EQ(site.events, (Events{"KeptCallArrived 1", "KeptCallArrived 2", "KeptCallsRead 0"}));
     EXPECT_EQ(ctrl.PhoneNumber(1), "0111");
     EXPECT_EQ(ctrl.CallName(1), "ALICE");
     EXPECT_EQ(ctrl.PhoneNumber(2), "0222");
     EXPECT_EQ(ctrl.CallName(2), "BOB");
-    EXPECT_EQ(ctrl.GetMissedCalls(), 2);
-    EXPECT_TRUE(site.events.empty());
 }
 
-TEST_F(CtrlUnitTest, RecordsBeyondTheTenthAreCountedButNotStored) {
-    for (int i = 1; i <= 11; ++i) unit.Command("store 55" + std::to_string(100 + i));
+TEST_F(CtrlUnitTest, TwelveKeptCallsAllArriveAndASecondReadFindsTheNewOnes) {
+    for (int i = 1; i <= 12; ++i) unit.Command("store 55" + std::to_string(100 + i));
     ConnectReady();
-    ASSERT_EQ(ctrl.MissedCalls(), 11);
     EXPECT_EQ(ctrl.GetMissedCalls(), 0);
-    ASSERT_TRUE(PumpUntil(ctrl, [&] { return ctrl.IsBusy() == 0 && !ctrl.PhoneNumber(10).empty(); }));
-    PumpUntil(ctrl, [] { return false; }, 300ms);  // the eleventh comes after the tenth
-    EXPECT_EQ(ctrl.GetMissedCalls(), 2);           // all eleven were counted
+    ASSERT_TRUE(PumpUntil(ctrl, [&] { return Contains(site.events, "KeptCallsRead 0"); }));
     EXPECT_EQ(ctrl.PhoneNumber(1), "55101");
-    EXPECT_EQ(ctrl.PhoneNumber(10), "55110");
-    EXPECT_EQ(ctrl.PhoneNumber(11), "");
+    EXPECT_EQ(ctrl.PhoneNumber(12), "55112");
+    EXPECT_TRUE(Contains(site.events, "KeptCallArrived 12"));
+
+    site.TakeEvents();
+    unit.Command("store 0333 CAROL");
+    ASSERT_TRUE(unit.WaitIdle());
+    EXPECT_EQ(ctrl.GetMissedCalls(), 0);
+    ASSERT_TRUE(PumpUntil(ctrl, [&] { return Contains(site.events, "KeptCallsRead 0"); }));
+    EXPECT_EQ(site.events, (Events{"KeptCallArrived 1", "KeptCallsRead 0"}));
+    EXPECT_EQ(ctrl.PhoneNumber(1), "0333");
 }
 
 TEST(CtrlUnitFailure, PortThatCannotBeOpenedFailsTheControlOnceDispatched) {

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <stdexcept>
 #include <string>
@@ -381,100 +383,141 @@ TEST_F(TaviCtrlTest, PayloadsShorterThanTheirRecordAreDropped) {
     EXPECT_EQ(ctrl.MissedCalls(), 2);
 }
 
-TEST_F(TaviCtrlTest, RecordsReadBackFillSlotsOneToTenAndAreCountedBeyond) {
-    ConnectReady(11, 0, 0);
-    for (int i = 1; i <= 11; ++i) {
-        const std::string n = std::to_string(i);
-        DeliverRecord(ctrl, MakeRecord(RECORD_KIND_STORED, {"num" + n, "time" + n, "name" + n, "why" + n, "msg" + n}));
+// A read of the kept calls begun, the unit's counts in: what the test then
+// delivers are the records the read asked for.
+class KeptCallRead : public TaviCtrlTest {
+protected:
+    void StartRead(std::uint8_t incoming, std::uint8_t outgoing = 0) {
+        const int clocks = script.clockCalls;
+        ASSERT_EQ(ctrl.GetMissedCalls(), 0);
+        EXPECT_EQ(script.clockCalls, clocks + 1) << "each read asks for the counts afresh";
+        DeliverCounts(ctrl, incoming, outgoing, 0);
     }
-    EXPECT_TRUE(site.events.empty());  // records read back raise nothing
-    for (std::int16_t slot = 1; slot <= 10; ++slot) {
-        const std::string n = std::to_string(slot);
-        EXPECT_EQ(ctrl.PhoneNumber(slot), "num" + n);
+    void DeliverKept(const std::string& number) {
+        DeliverRecord(ctrl, MakeRecord(RECORD_KIND_STORED, {number, "time" + number, "name" + number, "", ""}));
+    }
+    // Runs the control's timers for a while, as the host's loop would.
+    void Pump(std::chrono::milliseconds limit, const std::function<bool()>& done = [] { return false; }) {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        while (!done() && std::chrono::steady_clock::now() < deadline) {
+            pollfd p{ctrl.MessageFd(), POLLIN, 0};
+            poll(&p, 1, 20);
+            ctrl.DispatchMessages();
+        }
+    }
+    bool Raised(const std::string& event) const {
+        return std::find(site.events.begin(), site.events.end(), event) != site.events.end();
+    }
+};
+
+TEST_F(KeptCallRead, EveryAnnouncedRecordArrivesAsAnEventInItsOwnSlotWithoutATenSlotLimit) {
+    ConnectReady();  // the counts at connect said nothing was kept: the read asks again
+    StartRead(9, 3);
+    EXPECT_EQ(script.requestCalls, 1);
+    for (int i = 1; i <= 12; ++i) DeliverKept("num" + std::to_string(i));
+    EXPECT_EQ(script.requestCalls, 12) << "one request per announced record, no more";
+    Events expected;
+    for (int i = 1; i <= 12; ++i) expected.push_back("KeptCallArrived " + std::to_string(i));
+    expected.push_back("KeptCallsRead 0");
+    EXPECT_EQ(site.events, expected);
+    EXPECT_EQ(ctrl.IsBusy(), 0);
+    for (std::int16_t slot = 1; slot <= 12; ++slot) {
+        const std::string n = "num" + std::to_string(slot);
+        EXPECT_EQ(ctrl.PhoneNumber(slot), n);
         EXPECT_EQ(ctrl.CallTime(slot), "time" + n);
         EXPECT_EQ(ctrl.CallName(slot), "name" + n);
-        EXPECT_EQ(ctrl.CallNoName(slot), "why" + n);
-        EXPECT_EQ(ctrl.CallMessagesNumber(slot), "msg" + n);
     }
-    EXPECT_EQ(ctrl.PhoneNumber(11), "");
-    EXPECT_EQ(ctrl.PhoneNumber(-1), "");
-    EXPECT_EQ(ctrl.PhoneNumber(0), "");  // slot 0 untouched
-    EXPECT_EQ(ctrl.GetMissedCalls(), 2);  // all eleven announced records have come
+    EXPECT_EQ(ctrl.PhoneNumber(13), "");
+    EXPECT_EQ(ctrl.PhoneNumber(0), "");  // the live call's slot is not touched
 }
 
-TEST_F(TaviCtrlTest, SlotReadersAnswerEmptyBeyondTheStoredCountOrWhileBusy) {
-    ConnectReady(2, 0, 0);
-    DeliverRecord(ctrl, MakeRecord(RECORD_KIND_STORED, {"first", "", "", "", ""}));
-    EXPECT_EQ(ctrl.PhoneNumber(1), "first");
-    EXPECT_EQ(ctrl.PhoneNumber(2), "");  // above the stored-record count
-    ASSERT_EQ(ctrl.GetMissedCalls(), 0);  // now fetching: busy
-    EXPECT_EQ(ctrl.PhoneNumber(1), "");
-    EXPECT_EQ(ctrl.ComPort(), "");
+TEST_F(KeptCallRead, TheEndOfARead) {
+    struct Case {
+        const char* what;
+        std::uint8_t announced;
+        int delivered;        // records before the unit's empty answer (-1: none comes)
+        Events expected;
+        int requests;
+    };
+    const std::vector<Case> cases = {
+        {"the unit keeps none: no record is asked for", 0, -1, {"KeptCallsRead 1"}, 0},
+        {"the unit has fewer than it announced", 3, 1, {"KeptCallArrived 1", "KeptCallsRead 0"}, 2},
+        {"the unit has none left at once", 2, 0, {"KeptCallsRead 0"}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LinkScript caseScript;
+        RecordingSite caseSite;
+        CTaviCtrl caseCtrl{&caseSite, ScriptedFactory(caseScript)};
+        ASSERT_EQ(caseCtrl.Connect("COM1"), 0);
+        DeliverCounts(caseCtrl, 0, 0, 0);
+        ASSERT_EQ(caseCtrl.GetMissedCalls(), 0);
+        DeliverCounts(caseCtrl, c.announced, 0, 0);
+        for (int i = 0; i < c.delivered; ++i)
+            DeliverRecord(caseCtrl, MakeRecord(RECORD_KIND_STORED, {"n" + std::to_string(i), "", "", "", ""}));
+        if (c.delivered >= 0) DeliverRecord(caseCtrl, MakeRecord(RECORD_KIND_STORED, {"", "", "", "", ""}));
+        EXPECT_EQ(caseSite.events, c.expected);
+        EXPECT_EQ(caseScript.requestCalls, c.requests);
+        EXPECT_EQ(caseCtrl.IsBusy(), 0);
+    }
 }
 
-TEST_F(TaviCtrlTest, StoredRecordCountNeverWrapsToANegativeSlot) {
+TEST_F(KeptCallRead, ASecondReadStartsANewBatch) {
     ConnectReady();
-    const CallRecord r = MakeRecord(RECORD_KIND_STORED, {"n", "", "", "", ""});
-    for (int i = 0; i < std::numeric_limits<std::int16_t>::max() + 5; ++i) DeliverRecord(ctrl, r);
-    EXPECT_EQ(ctrl.PhoneNumber(10), "n");
-    EXPECT_EQ(ctrl.PhoneNumber(0), "");
-    EXPECT_TRUE(site.events.empty());
+    StartRead(1);
+    DeliverKept("old");
+    ASSERT_EQ(ctrl.PhoneNumber(1), "old");
+    site.TakeEvents();
+    StartRead(1);
+    EXPECT_EQ(ctrl.PhoneNumber(1), "");
+    DeliverKept("new");
+    EXPECT_EQ(ctrl.PhoneNumber(1), "new");
+    EXPECT_EQ(site.events, (Events{"KeptCallArrived 1", "KeptCallsRead 0"}));
 }
 
-// ---- GetMissedCalls -----------------------------------------------------------
-
-TEST_F(TaviCtrlTest, GetMissedCallsWithoutAnyMissedCallAnswersOne) {
-    ConnectReady(0, 0, 7);
-    EXPECT_EQ(ctrl.GetMissedCalls(), 1);
-    EXPECT_EQ(script.requestCalls, 0);
-}
-
-TEST_F(TaviCtrlTest, GetMissedCallsRequestsEveryAnnouncedRecord) {
-    ConnectReady(2, 1, 0);
-    script.requestResults = {6, 6, 0, 6, 0, 0};  // the link is busy now and then
-    EXPECT_EQ(ctrl.GetMissedCalls(), 0);
-    EXPECT_EQ(script.requestCalls, 6);
-    EXPECT_EQ(ctrl.IsBusy(), 1);  // until the first record arrives
-    EXPECT_EQ(ctrl.MissedCalls(), 6);
-
-    for (const char* n : {"a", "b", "c"}) DeliverRecord(ctrl, MakeRecord(RECORD_KIND_STORED, {n, "", "", "", ""}));
-    EXPECT_EQ(ctrl.IsBusy(), 0);
-    EXPECT_EQ(ctrl.PhoneNumber(1), "a");
-    EXPECT_EQ(ctrl.PhoneNumber(3), "c");
-    EXPECT_EQ(ctrl.GetMissedCalls(), 2);
-    EXPECT_EQ(script.requestCalls, 6);
-}
-
-TEST_F(TaviCtrlTest, GetMissedCallsEmptiesTheSlotsItAsksFor) {
-    ConnectReady(1, 0, 0);
-    DeliverRecord(ctrl, MakeRecord(RECORD_KIND_STORED, {"old", "t", "n", "r", "m"}));
-    ctrl.Disconnect();
-    ConnectReady(2, 0, 0);  // the unit now announces two
+TEST_F(KeptCallRead, ReturnsAtOnceAndIsBusyOnlyWhileARecordIsAwaited) {
+    ConnectReady();
     ASSERT_EQ(ctrl.GetMissedCalls(), 0);
-    DeliverRecord(ctrl, MakeRecord(RECORD_KIND_STORED, {"new", "", "", "", ""}));
-    EXPECT_EQ(ctrl.PhoneNumber(1), "");  // emptied; the new record took slot 2
-    EXPECT_EQ(ctrl.CallTime(1), "");
-    EXPECT_EQ(ctrl.PhoneNumber(2), "new");
+    EXPECT_EQ(ctrl.IsBusy(), 1);
+    EXPECT_EQ(ctrl.GetMissedCalls(), STATUS_CODE_BUSY);  // one read at a time
+    DeliverCounts(ctrl, 2, 0, 0);
+    DeliverKept("a");
+    EXPECT_EQ(ctrl.IsBusy(), 1) << "the second record is awaited";
+    DeliverKept("b");
+    EXPECT_EQ(ctrl.IsBusy(), 0);
 }
 
-TEST_F(TaviCtrlTest, GetMissedCallsAnswers241WhenNoTimerCanBeMade) {
-    ConnectReady(1, 0, 0);
-    for (std::size_t i = 0; i < ControlWindow::kMaxArmedTimers; ++i) ctrl.SetTimer(60'000, [](std::uint32_t) {});
-    EXPECT_EQ(ctrl.GetMissedCalls(), 241);
-    EXPECT_EQ(script.requestCalls, 0);
-    EXPECT_EQ(ctrl.IsBusy(), 1);  // the busy mark stays
+TEST_F(KeptCallRead, ARequestTheLinkRefusesIsSentAgainLater) {
+    ConnectReady();
+    script.requestResults = {6, 6, 0};  // the link still awaits an earlier answer
+    StartRead(1);
+    EXPECT_EQ(script.requestCalls, 1);
+    Pump(std::chrono::seconds(5), [&] { return script.requestCalls == 3; });
+    EXPECT_EQ(script.requestCalls, 3);
+    Pump(std::chrono::milliseconds(300));
+    EXPECT_EQ(script.requestCalls, 3) << "nothing is asked twice once sent";
 }
 
-TEST_F(TaviCtrlTest, GetMissedCallsStopsAskingWhenTheTenSecondsRunOut) {
-    ConnectReady(1, 1, 0);
-    script.requestDefault = 6;  // the unit never answers
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(ctrl.GetMissedCalls(), 0);
-    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(9900));
-    EXPECT_GT(script.requestCalls, 2);
-    // The fetch timer was cancelled: nothing is left to fire.
-    pollfd p{ctrl.MessageFd(), POLLIN, 0};
-    EXPECT_EQ(poll(&p, 1, 0), 0);
+// The unit stops answering: the read says so after ten seconds, and a record
+// that comes later is still raised.
+TEST_F(KeptCallRead, AnUnansweredReadTimesOutAndALateRecordIsStillKept) {
+    ConnectReady();
+    StartRead(2);
+    Pump(std::chrono::seconds(15), [&] { return Raised("KeptCallsRead 3"); });
+    EXPECT_EQ(site.TakeEvents(), (Events{"KeptCallsRead 3"}));
+    EXPECT_EQ(ctrl.IsBusy(), 0);
+    DeliverKept("late");
+    EXPECT_EQ(site.events, (Events{"KeptCallArrived 1"}));
+    EXPECT_EQ(ctrl.PhoneNumber(1), "late");
+    EXPECT_EQ(script.requestCalls, 1) << "a read that gave up asks nothing more";
+}
+
+TEST_F(KeptCallRead, WithoutALinkOrWhileBusy) {
+    EXPECT_EQ(ctrl.GetMissedCalls(), STATUS_CODE_CLOSED);  // a new control is busy with status 1
+    ConnectReady();
+    ctrl.Disconnect();
+    EXPECT_NE(ctrl.GetMissedCalls(), 0);
+    EXPECT_EQ(script.clockCalls, 1);  // only Connect's
 }
 
 // ---- the window -----------------------------------------------------------------

@@ -257,26 +257,25 @@ TEST_F(WithUnit, DialAndHangupGoOnTheWire) {
     EXPECT_EQ(tavi.PhoneNumber(0), "");
 }
 
-TEST_F(WithUnit, GetMissedCallsFillsSlotsUpToTen) {
-    std::string commands = "counts 11 0 0\n";
+TEST_F(WithUnit, GetMissedCallsRaisesEveryKeptCallAndTheEndOfTheRead) {
+    std::string commands;
     for (int i = 1; i <= 11; ++i) commands += "store 07" + std::to_string(100 + i) + " Caller" + std::to_string(i) + "\n";
     StartUnit(commands);
     ASSERT_TRUE(testsupport::WaitForFileText(log_, "Caller11")) << Log();
     TTavi tavi(kProgramDir);
+    std::vector<std::string> names;
+    std::vector<std::int16_t> ends;
+    tavi.OnKeptCallArrived = [&](std::int16_t slot) { names.push_back(tavi.CallName(slot)); };
+    tavi.OnKeptCallsRead = [&](std::int16_t result) { ends.push_back(result); };
     ConnectAndSettle(tavi);
     ASSERT_EQ(tavi.MissedIncoming(), 11);
 
     EXPECT_EQ(tavi.GetMissedCalls(), 0);
-    // The records are handled once the host's loop runs again.
-    ASSERT_TRUE(Pump(tavi, [&] { return tavi.CallName(10) == "Caller10"; })) << Log();
-    for (std::int16_t slot = 1; slot <= 10; ++slot) {
-        EXPECT_NE(tavi.PhoneNumber(slot).find("07" + std::to_string(100 + slot)), std::string::npos) << slot;
-        EXPECT_EQ(tavi.CallName(slot), "Caller" + std::to_string(slot));
-    }
-    Pump(tavi, [] { return false; }, std::chrono::milliseconds(300));
-    EXPECT_EQ(tavi.PhoneNumber(11), "");  // counted, never stored
-    EXPECT_EQ(tavi.CallName(11), "");
-    EXPECT_EQ(tavi.GetMissedCalls(), 2);  // all announced records are in
+    ASSERT_TRUE(Pump(tavi, [&] { return !ends.empty(); })) << Log();
+    EXPECT_EQ(ends, (std::vector<std::int16_t>{0}));
+    ASSERT_EQ(names.size(), 11u);
+    for (int i = 1; i <= 11; ++i) EXPECT_EQ(names[static_cast<std::size_t>(i - 1)], "Caller" + std::to_string(i));
+    EXPECT_NE(tavi.PhoneNumber(11).find("07111"), std::string::npos);
 }
 
 // A handler that throws: its exception goes to the host's error boundary
