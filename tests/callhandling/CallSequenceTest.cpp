@@ -187,6 +187,20 @@ TEST(CallSequences, ALoadedCallLogGetsANewRowWhereTheLiveGridFillsItsEmptyOne) {
                                 "29 Feb 2024\t09:00:00\tIN\t1\tOld\tOld Co\t\t00:00:01\t\t\r\n");
 }
 
+// Only a row with every cell empty is filled in place: one that lacks its
+// date but holds a call keeps it, in both grids, and the new call goes in
+// above it.
+TEST(CallSequences, ARowWithoutADateIsNotOverwrittenByTheNextCall) {
+    CallFixture f;
+    const Row undated = {"", "09:00:00", "IN", "0123", "Old", "Old Co", "00:00:01"};
+    f.log.LoadFromText(kTitleLine + LogLine(undated));
+    for (std::size_t column = 0; column < kLiveColumns; ++column) f.live.SetCell(column, 1, undated[column]);
+    f.handler.IncomingNumber("555");
+    const Row ringing = {"1 Mar 2024", "10:00:00", "IN", "555", "Unknown Caller", "Unknown Company", ""};
+    EXPECT_EQ(DataRows(f.live), (std::vector<Row>{ringing, undated}));
+    EXPECT_EQ(f.CallsLog(), kTitleLine + LogLine(ringing) + LogLine(undated));
+}
+
 TEST(CallSequences, EachDialledCharacterIsSavedAtOnce) {
     CallFixture f;
     f.handler.DialledCharacter("0");

@@ -27,7 +27,8 @@ class CallClock {
 public:
     virtual ~CallClock() = default;
     virtual CallMoment Now() = 0;
-    // The texts of a given local minute, as a row shows them.
+    // The texts of a given local minute, as a row shows them. The minute is
+    // a real one: a day its month has, hour 0 to 23, minute 0 to 59.
     virtual CallMoment At(const CalendarMinute& minute) = 0;
     // The current local minute.
     virtual CalendarMinute NowMinute() = 0;

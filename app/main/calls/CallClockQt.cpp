@@ -73,7 +73,7 @@ CallMoment MomentOf(const QDateTime& now) {
 CallMoment CallClockQt::Now() { return MomentOf(QDateTime::currentDateTime()); }
 
 CallMoment CallClockQt::At(const CalendarMinute& m) {
-    return MomentOf(QDateTime(QDate(m.year, m.month, m.day), QTime(m.hour % 24, m.minute % 60)));
+    return MomentOf(QDateTime(QDate(m.year, m.month, m.day), QTime(m.hour, m.minute)));
 }
 
 CalendarMinute CallClockQt::NowMinute() {

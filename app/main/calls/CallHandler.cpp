@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/main/calls/BlankRow.h"
 #include "app/main/calls/CallTexts.h"
 #include "app/main/calls/CallNaming.h"
 #include "app/files/UserError.h"
@@ -126,8 +127,8 @@ void CallHandler::IncomingNumber(const std::string& phoneNumber) {
 
             const CallMoment now = clock_.Now();
             const std::string cells[] = {now.date, now.time, kIn, number, caller.name, caller.company};
-            if (!live_.Cell(LIVE_DATE, 1).empty()) InsertLiveRow();
-            if (!log_.Cell(CALL_LOG_DATE, 1).empty()) InsertLogRow();
+            if (!IsBlankRow(live_.Rows().at(1))) InsertLiveRow();
+            if (!IsBlankRow(log_.Rows().at(1))) InsertLogRow();
             WriteRow1(cells);
             rowWritten = true;
 

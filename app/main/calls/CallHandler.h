@@ -45,7 +45,8 @@ public:
 
     // An incoming call's number (the control's PhoneNumberChanged): wakes
     // the monitor, drops a leading "9", names the caller from the phone
-    // book, sets the window title, fills an "IN" row in both grids, rebuilds
+    // book, sets the window title, puts an "IN" row at the top of both grids
+    // (filling row 1 in place only when all its cells are empty), rebuilds
     // the page, saves calls.log and, when Popup is set, shows the pop-up.
     void IncomingNumber(const std::string& phoneNumber);
 

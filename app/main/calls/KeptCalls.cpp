@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 
+#include "app/main/calls/BlankRow.h"
 #include "app/main/calls/CallNaming.h"
 #include "app/main/calls/CallTexts.h"
 
@@ -11,20 +13,25 @@ namespace {
 constexpr std::array<std::string_view, 12> kMonths = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
                                                       "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
 
+// How far the unit's clock may run ahead of the PC's before a date after
+// now is taken for last year's.
+constexpr int kUnitClockAheadMinutes = 10;
+
 std::optional<int> TwoDigits(std::string_view text) {
     if (text.size() != 2 || text[0] < '0' || text[0] > '9' || text[1] < '0' || text[1] > '9') return std::nullopt;
     return (text[0] - '0') * 10 + (text[1] - '0');
 }
 
-// A call with its moment, when it has one, for ordering.
-struct Dated {
-    KeptCall call;
-    std::optional<CalendarMinute> minute;
+// The fields of a time text as the unit gives them: hour 0 to 24, minute 0
+// to 60, day 1 to 31 of any month.
+struct UnitTime {
+    int month = 1;
+    int day = 1;
+    int hour = 0;
+    int minute = 0;
 };
 
-}  // namespace
-
-std::optional<CalendarMinute> KeptCallMinute(std::string_view text, const CalendarMinute& now) {
+std::optional<UnitTime> ReadUnitTime(std::string_view text) {
     // "hh-mm dd-MON"
     if (text.size() != 12 || text[2] != '-' || text[5] != ' ' || text[8] != '-') return std::nullopt;
     const auto hour = TwoDigits(text.substr(0, 2));
@@ -33,9 +40,58 @@ std::optional<CalendarMinute> KeptCallMinute(std::string_view text, const Calend
     const auto month = std::find(kMonths.begin(), kMonths.end(), text.substr(9, 3));
     if (!hour || !minute || !day || month == kMonths.end() || *hour > 24 || *minute > 60 || *day < 1 || *day > 31)
         return std::nullopt;
-    CalendarMinute at{now.year, static_cast<int>(month - kMonths.begin()) + 1, *day, *hour, *minute};
-    if (at > now) --at.year;
+    return UnitTime{static_cast<int>(month - kMonths.begin()) + 1, *day, *hour, *minute};
+}
+
+bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+
+int DaysInMonth(int year, int month) {
+    constexpr std::array<int, 12> kDays = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return month == 2 && IsLeapYear(year) ? 29 : kDays[static_cast<std::size_t>(month - 1)];
+}
+
+// `at` moved on by `minutes`, carrying into the hour, day, month and year.
+CalendarMinute Later(CalendarMinute at, int minutes) {
+    at.minute += minutes;
+    at.hour += at.minute / 60;
+    at.minute %= 60;
+    at.day += at.hour / 24;
+    at.hour %= 24;
+    while (at.day > DaysInMonth(at.year, at.month)) {
+        at.day -= DaysInMonth(at.year, at.month);
+        if (++at.month > 12) {
+            at.month = 1;
+            ++at.year;
+        }
+    }
     return at;
+}
+
+// The unit's time in `year`: a day its month lacks is the month's last, and
+// hour 24 or minute 60 carry over.
+CalendarMinute InYear(int year, const UnitTime& time) {
+    const CalendarMinute day{year, time.month, std::min(time.day, DaysInMonth(year, time.month)), 0, 0};
+    return Later(day, time.hour * 60 + time.minute);
+}
+
+// A call with its moment, for ordering.
+struct Dated {
+    KeptCall call;
+    CalendarMinute minute;
+};
+
+}  // namespace
+
+CalendarMinute KeptCallMinute(std::string_view text, const CalendarMinute& now) {
+    const std::optional<UnitTime> time = ReadUnitTime(text);
+    if (!time) return now;
+    // The latest year that does not put the call too far after now; the year
+    // after now's comes first for a unit ahead over the new year.
+    const CalendarMinute latest = Later(now, kUnitClockAheadMinutes);
+    for (int year = now.year + 1;; --year) {
+        const CalendarMinute at = InYear(year, *time);
+        if (at <= latest) return at;
+    }
 }
 
 std::size_t AddKeptCalls(CallLogTable& log, std::vector<KeptCall> calls, const PhoneBookTable& phoneBook,
@@ -44,7 +100,7 @@ std::size_t AddKeptCalls(CallLogTable& log, std::vector<KeptCall> calls, const P
     std::vector<Dated> dated;
     dated.reserve(calls.size());
     for (KeptCall& call : calls) {
-        std::optional<CalendarMinute> minute = KeptCallMinute(call.time, now);
+        const CalendarMinute minute = KeptCallMinute(call.time, now);
         dated.push_back({std::move(call), minute});
     }
     // Oldest first.
@@ -52,11 +108,9 @@ std::size_t AddKeptCalls(CallLogTable& log, std::vector<KeptCall> calls, const P
 
     std::size_t added = 0;
     for (const Dated& d : dated) {
-        // A row without a date would be taken for the empty row of a new log.
-        if (!d.minute) continue;
         std::string number = CellText(d.call.number);
         if (number.starts_with('9')) number.erase(0, 1);
-        const CallMoment moment = clock.At(*d.minute);
+        const CallMoment moment = clock.At(d.minute);
         bool known = false;
         for (std::size_t row = 1; row < log.RowCount() && !known; ++row) {
             known = log.Cell(CALL_LOG_DATE, row) == moment.date && log.Cell(CALL_LOG_TIME, row) == moment.time &&
@@ -66,8 +120,7 @@ std::size_t AddKeptCalls(CallLogTable& log, std::vector<KeptCall> calls, const P
         IncomingCaller caller = NameIncomingCall(number, phoneBook);
         if (caller.name == kUnknownCaller && useNetworkName && !CellText(d.call.name).empty())
             caller.name = CellText(d.call.name);
-        // A new call log holds one empty row: it is used first.
-        if (!log.Cell(CALL_LOG_DATE, 1).empty() || !log.Cell(CALL_LOG_NUMBER, 1).empty()) log.InsertCallRow();
+        if (!IsBlankRow(log.Rows().at(1))) log.InsertCallRow();
         log.SetCell(CALL_LOG_DATE, 1, moment.date);
         log.SetCell(CALL_LOG_TIME, 1, moment.time);
         log.SetCell(CALL_LOG_CALL, 1, "IN");

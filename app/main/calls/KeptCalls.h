@@ -3,7 +3,6 @@
 // the unit's store, go into the call log as incoming calls at the top,
 // newest first, named from the phone book.
 #include <cstddef>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,16 +19,21 @@ struct KeptCall {
     std::string name;
 };
 
-// The moment of a time text, in the year that puts it not after `now` (the
-// unit keeps no year); nothing when the text is not of that form.
-std::optional<CalendarMinute> KeptCallMinute(std::string_view timeText, const CalendarMinute& now);
+// The real minute of a time text. A day its month lacks becomes the month's
+// last (31 April is 30 April, 29 February in a year without it 28 February);
+// hour 24 and minute 60 carry into the next hour, day, month or year. The
+// unit keeps no year: the year is the latest that puts the call no more than
+// ten minutes after `now`, the unit's clock being allowed to run that far
+// ahead. An empty text, or one not of that form, is `now`, the moment of the
+// read: the call is kept all the same.
+CalendarMinute KeptCallMinute(std::string_view timeText, const CalendarMinute& now);
 
 // Adds the calls that are not in the call log yet (the same date, time and
-// number) as "IN" rows at row 1 (a call whose time cannot be read is left
-// out), oldest first so the newest ends on top,
-// without a duration. A leading "9" of a number is dropped as for a live
-// call. Named from the phone book; a caller it does not name takes the
-// network's name when `useNetworkName`, otherwise "Unknown Caller". Returns
-// how many rows were added.
+// number) as "IN" rows at row 1, each dated by KeptCallMinute, oldest first
+// so the newest ends on top, without a duration. Each takes a row of its
+// own; only a blank row 1 (a new call log's) is filled in place. A leading
+// "9" of a number is dropped as for a live call. Named from the phone book;
+// a caller it does not name takes the network's name when `useNetworkName`,
+// otherwise "Unknown Caller". Returns how many rows were added.
 std::size_t AddKeptCalls(CallLogTable& log, std::vector<KeptCall> calls, const PhoneBookTable& phoneBook,
                          bool useNetworkName, CallClock& clock);
