@@ -16,8 +16,9 @@ packages=(
   nginx-light wrk
   # MQTT publishing; its tests run a real broker and client
   libmosquitto-dev mosquitto mosquitto-clients
-  # libfaketime: the day-of-calls test starts the program's clock just before midnight
-  faketime
+  # libfaketime: the day-of-calls test starts the program's clock just before
+  # midnight; the clock-step test sets it an hour forward and back during a call
+  faketime libfaketime
 )
 
 missing=()

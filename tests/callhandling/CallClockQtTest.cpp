@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdint>
+
 #include <QDateTime>
 #include <QLocale>
 
@@ -59,11 +62,21 @@ TEST(TimeFormatWithoutZone, EveryLocalesLongTimeFormat) {
 TEST(CallClockQt, RowTextsUnderTheCLocale) {
     ASSERT_EQ(QLocale::system().name(), "C") << "run with LC_ALL=C.UTF-8";
     CallClockQt clock;
+    const auto steadyMs = [] {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(
+                   std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    };
     const qint64 before = QDateTime::currentMSecsSinceEpoch();
+    const std::int64_t steadyBefore = steadyMs();
     const CallMoment moment = clock.Now();
+    const std::int64_t steadyAfter = steadyMs();
     const qint64 after = QDateTime::currentMSecsSinceEpoch();
     EXPECT_GE(moment.milliseconds, before);
     EXPECT_LE(moment.milliseconds, after);
+    // Calls are timed on the monotonic clock.
+    EXPECT_GE(moment.steadyMilliseconds, steadyBefore);
+    EXPECT_LE(moment.steadyMilliseconds, steadyAfter);
 
     // "15 Dec 2026" and "06:01:10": no time zone, 24-hour clock.
     const QDateTime at = QDateTime::fromMSecsSinceEpoch(moment.milliseconds);

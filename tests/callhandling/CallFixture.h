@@ -22,14 +22,25 @@
 namespace calltest {
 
 // Days of March 2024 and times of day; the texts look like a row under the
-// C locale.
+// C locale. A wall clock and a monotonic clock, which the test moves
+// together as time passes, or apart when the wall clock is set.
 class FakeClock final : public CallClock {
 public:
+    // The wall clock shows this moment. When that is later, the time passed
+    // to get there: the monotonic clock moves on by as much.
     void Set(int day, int hours, int minutes, int seconds) {
-        milliseconds_ = ((static_cast<std::int64_t>(day) * 24 + hours) * 60 + minutes) * 60000 +
-                        static_cast<std::int64_t>(seconds) * 1000;
+        const std::int64_t wall = ((static_cast<std::int64_t>(day) * 24 + hours) * 60 + minutes) * 60000 +
+                                  static_cast<std::int64_t>(seconds) * 1000;
+        if (wall > milliseconds_) steadyMilliseconds_ += wall - milliseconds_;
+        milliseconds_ = wall;
     }
-    void Advance(std::int64_t seconds) { milliseconds_ += seconds * 1000; }
+    // Time passes: both clocks move on.
+    void Advance(std::int64_t seconds) {
+        milliseconds_ += seconds * 1000;
+        steadyMilliseconds_ += seconds * 1000;
+    }
+    // The wall clock is set forward (back when negative) in no time.
+    void StepWall(std::int64_t seconds) { milliseconds_ += seconds * 1000; }
 
     CallMoment Now() override {
         const std::int64_t s = milliseconds_ / 1000;
@@ -38,14 +49,14 @@ public:
         std::snprintf(date, sizeof date, "%d Mar 2024", static_cast<int>(s / 86400));
         std::snprintf(time, sizeof time, "%02d:%02d:%02d", static_cast<int>(s / 3600 % 24),
                       static_cast<int>(s / 60 % 60), static_cast<int>(s % 60));
-        return {date, time, milliseconds_};
+        return {date, time, milliseconds_, steadyMilliseconds_};
     }
     CallMoment At(const CalendarMinute& m) override {
         char date[32];
         char time[32];
         std::snprintf(date, sizeof date, "%04d-%02d-%02d", m.year, m.month, m.day);
         std::snprintf(time, sizeof time, "%02d:%02d:00", m.hour, m.minute);
-        return {date, time, 0};
+        return {date, time, 0, 0};
     }
     CalendarMinute NowMinute() override { return nowMinute; }
 
@@ -53,6 +64,9 @@ public:
 
 private:
     std::int64_t milliseconds_ = 0;
+    // Another start than the wall clock's, so that a length taken across the
+    // two clocks shows.
+    std::int64_t steadyMilliseconds_ = 987'654'321;
 };
 
 using Journal = std::vector<std::string>;

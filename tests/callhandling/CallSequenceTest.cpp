@@ -34,6 +34,9 @@ Step Wait(std::int64_t seconds) {
 Step At(int day, int hours, int minutes, int seconds) {
     return [=](CallFixture& f) { f.clock.Set(day, hours, minutes, seconds); };
 }
+Step StepWall(std::int64_t seconds) {
+    return [seconds](CallFixture& f) { f.clock.StepWall(seconds); };
+}
 Step Set(std::function<void(TSettings&)> change) {
     return [change](CallFixture& f) { change(f.settings); };
 }
@@ -135,6 +138,13 @@ TEST(CallSequences, GridsAndCallsLog) {
         {"a call over midnight gets its true length",
          {At(1, 23, 59, 30), OffHook(), Dial("0888"), At(2, 0, 0, 45), OnHook()},
          {{"1 Mar 2024", "23:59:30", "OUT", "0888", "", "", "00:01:15"}, kEmpty}},
+        {"the wall clock set an hour forward during a call: the length is the time that passed, "
+         "the row's time the wall clock's",
+         {OffHook(), Wait(1), StepWall(3600), Dial("0888"), Wait(2), OnHook()},
+         {{"1 Mar 2024", "11:00:01", "OUT", "0888", "", "", "00:00:03"}, kEmpty}},
+        {"the wall clock set an hour back during a call: the length is the time that passed",
+         {Ring("555"), OffHook(), Wait(1), StepWall(-3600), Wait(2), OnHook()},
+         {{"1 Mar 2024", "10:00:00", "IN", "555", "Unknown Caller", "Unknown Company", "00:00:03"}}},
         {"a call longer than a day: hours go past 23",
          {OffHook(), Dial("0888"), Wait(25 * 3600 + 62), OnHook()},
          {{"1 Mar 2024", "10:00:00", "OUT", "0888", "", "", "25:01:02"}, kEmpty}},

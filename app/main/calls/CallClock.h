@@ -2,13 +2,15 @@
 #include <cstdint>
 #include <string>
 
-// One moment as the call handlers use it: the texts a row shows, and a count
-// of milliseconds with the date in it, so that the length of a call that
-// spans midnight (or a change of summer time) comes out right.
+// One moment as the call handlers use it: the texts a row shows, from the
+// wall clock, and a count of milliseconds on the monotonic clock, which
+// times calls: it runs on over midnight and is not moved when the wall clock
+// is set (by NTP, the user or a change of summer time).
 struct CallMoment {
     std::string date;  // the system's short date format, Windows-1252
     std::string time;  // the system's long time format without its time zone
-    std::int64_t milliseconds = 0;  // since 1970-01-01 00:00 UTC
+    std::int64_t milliseconds = 0;        // wall clock, since 1970-01-01 00:00 UTC
+    std::int64_t steadyMilliseconds = 0;  // monotonic clock, from an unspecified start
 };
 
 // A local date and time to the minute.

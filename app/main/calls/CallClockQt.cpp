@@ -1,5 +1,8 @@
 #include "app/main/calls/CallClockQt.h"
 
+#include <chrono>
+#include <cstdint>
+
 #include <QDateTime>
 
 #include "platform/objectmodel/Cp1252.h"
@@ -61,19 +64,24 @@ QString TimeFormatWithoutZone(const QString& format) {
 
 namespace {
 
-CallMoment MomentOf(const QDateTime& now) {
+CallMoment MomentOf(const QDateTime& now, std::int64_t steadyMilliseconds) {
     const QLocale locale = QLocale::system();
     const QString timeFormat = TimeFormatWithoutZone(locale.timeFormat(QLocale::LongFormat));
     return CallMoment{ToCp1252(locale.toString(now.date(), QLocale::ShortFormat)),
-                      ToCp1252(locale.toString(now.time(), timeFormat)), now.toMSecsSinceEpoch()};
+                      ToCp1252(locale.toString(now.time(), timeFormat)), now.toMSecsSinceEpoch(),
+                      steadyMilliseconds};
 }
 
 }  // namespace
 
-CallMoment CallClockQt::Now() { return MomentOf(QDateTime::currentDateTime()); }
+CallMoment CallClockQt::Now() {
+    const auto steady = std::chrono::steady_clock::now().time_since_epoch();
+    return MomentOf(QDateTime::currentDateTime(),
+                    std::chrono::duration_cast<std::chrono::milliseconds>(steady).count());
+}
 
 CallMoment CallClockQt::At(const CalendarMinute& m) {
-    return MomentOf(QDateTime(QDate(m.year, m.month, m.day), QTime(m.hour, m.minute)));
+    return MomentOf(QDateTime(QDate(m.year, m.month, m.day), QTime(m.hour, m.minute)), 0);
 }
 
 CalendarMinute CallClockQt::NowMinute() {

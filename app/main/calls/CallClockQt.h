@@ -6,7 +6,8 @@
 
 // The system clock, with dates and times written in the system locale
 // (QLocale::system()): the short date format, and the long time format with
-// its time-zone part taken out of the format.
+// its time-zone part taken out of the format. Now() also reads the monotonic
+// clock (std::chrono::steady_clock), which times calls.
 class CallClockQt final : public CallClock {
 public:
     CallMoment Now() override;

@@ -175,7 +175,7 @@ void CallHandler::OffHook(Failures& failures) {
     if (settings_.SwitchPar) lineSide_.WriteParallelData(kParallelOffHook);
     failures.Try([this] { effects_.ShowHookPicture(true); });
     effects_.SetLedBusy(true);
-    offHookMilliseconds_ = clock_.Now().milliseconds;
+    offHookMilliseconds_ = clock_.Now().steadyMilliseconds;
     effects_.LineChanged(true);
 }
 
@@ -195,7 +195,7 @@ void CallHandler::OnHook(Failures& failures) {
     if (callRowOpen_) {
         endedRow = 1;
         // Before any off hook there is no call to time.
-        const std::int64_t now = clock_.Now().milliseconds;
+        const std::int64_t now = clock_.Now().steadyMilliseconds;
         const std::string duration = DurationText(offHookMilliseconds_ ? now - *offHookMilliseconds_ : 0);
         log_.SetCell(CALL_LOG_DURATION, 1, duration);
         live_.SetCell(LIVE_DURATION, 1, duration);

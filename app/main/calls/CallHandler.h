@@ -101,7 +101,8 @@ private:
 
     std::string dialedNumber_;
     bool callRowOpen_ = false;
-    std::optional<std::int64_t> offHookMilliseconds_;  // none until the first off hook
+    // On the monotonic clock; none until the first off hook.
+    std::optional<std::int64_t> offHookMilliseconds_;
     // The rows of the outgoing call being dialled (0: none). A call that
     // rings in while dialling goes in above and moves them down.
     std::size_t outgoingLiveRow_ = 0;
