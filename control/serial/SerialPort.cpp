@@ -128,13 +128,29 @@ int SerialPort::ClosePort() {
     return state_->core->Close();
 }
 
+namespace {
+
+// Nothing to write, or a buffer starting with 0: nothing is queued, and
+// nothing is reported.
+bool NothingToQueue(const std::uint8_t* buffer, std::int32_t length) {
+    return buffer == nullptr || length <= 0 || buffer[0] == 0;
+}
+
+}  // namespace
+
 int SerialPort::QueueWrite(const std::uint8_t* buffer, std::int32_t length) {
-    // Nothing to write, or a buffer starting with 0: nothing is queued, and
-    // nothing is reported.
-    if (state_ == nullptr || buffer == nullptr || length <= 0 || buffer[0] == 0) {
+    if (state_ == nullptr || NothingToQueue(buffer, length)) {
         return 0;
     }
     return state_->core->Queue(WRITE_REQUEST_BUFFER, buffer, length, 0);
+}
+
+int SerialPort::QueueReply(const std::uint8_t* buffer, std::int32_t length) {
+    if (state_ == nullptr || NothingToQueue(buffer, length)) {
+        return 0;
+    }
+    return state_->core->Queue(WRITE_REQUEST_BUFFER, buffer, length, 0,
+                               SerialPortCore::FullQueue::DropQuietly);
 }
 
 std::int32_t SerialPort::ThreadsPending() const {

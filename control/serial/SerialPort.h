@@ -5,7 +5,7 @@
 // Which thread may call what:
 //   owner's thread : construction, the setters, OpenPort, ApplySettings,
 //                    ClosePort, destruction, QueueWrite (commands)
-//   reader thread  : QueueWrite (one-byte replies, from inside OnPortData)
+//   reader thread  : QueueReply (one-byte replies, from inside OnPortData)
 //   any thread     : ThreadsPending
 // The owner is called back with OnPortData on the reader thread and with
 // OnPortError on the thread that met the problem; neither lock of the port is
@@ -67,6 +67,12 @@ public:
     int ClosePort();
     // 1 queued (by address: the buffer must stay unchanged until written), 0 not.
     int QueueWrite(const std::uint8_t* buffer, std::int32_t length);
+    // The same for a reply to a frame of the unit (reader thread). A unit that
+    // sends faster than its replies can be written fills the queue; the reply
+    // that finds it full is dropped quietly (0), not reported, since the unit
+    // only waits for a reply that does not come. A store that cannot grow for
+    // want of memory is still reported.
+    int QueueReply(const std::uint8_t* buffer, std::int32_t length);
     // Bit 0: writer not yet running; bit 1: reader not yet running.
     std::int32_t ThreadsPending() const;
 

@@ -367,7 +367,7 @@ void SerialPortCore::ThreadEnded(PortThread who) {
 // --- the write queue -------------------------------------------------------------
 
 int SerialPortCore::Queue(std::int32_t kind, const std::uint8_t* data, std::int32_t length,
-                          std::uint8_t byte) {
+                          std::uint8_t byte, FullQueue whenFull) {
     WriteRequest* request = nullptr;
     int storeError = 0;
     {
@@ -394,7 +394,7 @@ int SerialPortCore::Queue(std::int32_t kind, const std::uint8_t* data, std::int3
         }
     }
     if (request == nullptr) {  // the store is full, or could not grow
-        Report(SerialReport::QueueFull, storeError);
+        if (storeError != 0 || whenFull == FullQueue::Report) Report(SerialReport::QueueFull, storeError);
         return 0;
     }
     const int signal = requestSignal.load();

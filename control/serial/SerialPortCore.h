@@ -53,8 +53,11 @@ struct SerialPortCore : std::enable_shared_from_this<SerialPortCore> {
     void SetControlLine(int line, bool raise, SerialReport failure);
 
     // --- the write queue ---------------------------------------------------
+    // What a request that finds the store full does: report it (QueueFull),
+    // or go unqueued without a word (a reply in a flood).
+    enum class FullQueue { Report, DropQuietly };
     int Queue(std::int32_t kind, const std::uint8_t* data, std::int32_t length,
-              std::uint8_t byte);
+              std::uint8_t byte, FullQueue whenFull = FullQueue::Report);
 
     // --- thread bodies (ReaderThread.cpp, WriterThread.cpp) -------------------
     static void ReaderMain(const std::shared_ptr<SerialPortCore>& core);

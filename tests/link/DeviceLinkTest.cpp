@@ -340,9 +340,12 @@ protected:
     CDeviceLink link{&owner, platform};
 };
 
-// When the write queue is full the command is not sent, so the link must not
-// wait for an answer to it: it says "not sent" and stays Idle.
-TEST_F(LinkWithHeldWrites, CommandThatCannotBeQueuedLeavesTheLinkIdle) {
+// A flood of frames whose replies cannot be written fills the write queue.
+// The replies that find it full are dropped without a report: the link does
+// not fail, and the frame after the flood is still handled. A command that
+// cannot be queued is not sent, so the link must not wait for an answer to
+// it: it says "not sent", stays Idle and reports the full queue.
+TEST_F(LinkWithHeldWrites, RepliesInAFloodAreDroppedQuietlyAndACommandThatCannotBeQueuedLeavesTheLinkIdle) {
     // More acknowledged notices than the store has requests, then a status
     // frame whose event shows that the reader has come to the end.
     const auto notices = static_cast<std::size_t>(4 * sysconf(_SC_PAGESIZE) / 16);
@@ -350,16 +353,16 @@ TEST_F(LinkWithHeldWrites, CommandThatCannotBeQueuedLeavesTheLinkIdle) {
     for (std::size_t i = 0; i < notices; ++i) flood.insert(flood.end(), {0x1B, 0x77});
     flood = flood + Summed({0x05, 0x06, 0xC0, 0x01, 0, 0, 0, 0xFF});
     ASSERT_TRUE(unit.Write(flood));
-    // The status event, then the report that its ACK could not be queued.
-    ASSERT_TRUE(owner.WaitUntil([](const std::vector<PostedMessage>& messages) {
-        return messages.size() >= 2 && messages[messages.size() - 2].code == 1;
-    }));
-    EXPECT_EQ(owner.Messages().back().data, "HeapAlloc (writer packet)");
-    EXPECT_EQ(owner.Messages().back().osError, 0) << "a full store is no system error";
+    ASSERT_TRUE(owner.WaitUntil([](const std::vector<PostedMessage>& messages) { return !messages.empty(); }));
+    ASSERT_EQ(owner.Messages().size(), 1u) << owner.Messages().front().data;
+    EXPECT_EQ(owner.Messages().front().code, 1);
     ASSERT_EQ(link.State(), LinkState::Idle);
 
     EXPECT_EQ(link.SendHangup(), 6);
     EXPECT_EQ(link.State(), LinkState::Idle);
+    ASSERT_EQ(owner.Messages().size(), 2u);
+    EXPECT_EQ(owner.Messages().back().data, "HeapAlloc (writer packet)");
+    EXPECT_EQ(owner.Messages().back().osError, 0) << "a full store is no system error";
 }
 
 // A unit message ends the wait for a command's answer, so the next command

@@ -229,12 +229,20 @@ TEST_F(FaultFixture, FailedWakeLeavesTheRequestForTheNextOne) {
 }
 
 TEST_F(FaultFixture, FullStoreRefusesRequestsUntilTheWriterCatchesUp) {
+    // A command that finds the store full is reported; a reply is dropped
+    // without a word, unless the store could not grow for want of memory.
     struct Case {
+        bool reply;
         bool growthFails;
         std::size_t blocks;
-        int osError;  // a full store is no system error; a failed growth is
+        std::vector<int> osErrors;  // of the reports; a full store is no system error
     };
-    for (const Case& c : {Case{false, 2, 0}, Case{true, 1, ENOMEM}}) {
+    for (const Case& c : {Case{false, false, 2, {0}}, Case{false, true, 1, {ENOMEM}}, Case{true, false, 2, {}},
+                          Case{true, true, 1, {ENOMEM}}}) {
+        SCOPED_TRACE(testing::Message() << (c.reply ? "reply" : "command") << ", growth fails " << c.growthFails);
+        const auto queue = [&](SerialPort& port, const std::uint8_t* byte) {
+            return c.reply ? port.QueueReply(byte, 1) : port.QueueWrite(byte, 1);
+        };
         PtyPair link{PtyPair::Line::AsOpened};
         ASSERT_TRUE(link.Ok());
         FaultyPlatform held;
@@ -254,20 +262,20 @@ TEST_F(FaultFixture, FullStoreRefusesRequestsUntilTheWriterCatchesUp) {
         for (std::size_t i = 0; i < sizeof bytes; ++i) {
             bytes[i] = static_cast<std::uint8_t>(1 + i % 250);
         }
-        ASSERT_EQ(serial.QueueWrite(&bytes[0], 1), 1);
+        ASSERT_EQ(queue(serial, &bytes[0]), 1);
         ASSERT_TRUE(held.WaitUntilWriteHeld(2000));
         std::size_t accepted = 1;
-        while (accepted < sizeof bytes && serial.QueueWrite(&bytes[accepted], 1) == 1) {
+        while (accepted < sizeof bytes && queue(serial, &bytes[accepted]) == 1) {
             ++accepted;
         }
         EXPECT_EQ(accepted, capacity);
-        EXPECT_EQ(recorder.Errors(), Errors{"HeapAlloc (writer packet)"});
-        EXPECT_EQ(recorder.OsErrors(), std::vector<int>{c.osError});
+        EXPECT_EQ(recorder.OsErrors(), c.osErrors);
+        EXPECT_EQ(recorder.Errors(), Errors(c.osErrors.size(), "HeapAlloc (writer packet)"));
         held.ReleaseWrites();
         const std::string expected(reinterpret_cast<const char*>(bytes), accepted);
         EXPECT_EQ(link.ReadText(accepted, 3000ms), expected);
         // Drained: the store takes requests again.
-        EXPECT_EQ(serial.QueueWrite(&bytes[0], 1), 1);
+        EXPECT_EQ(queue(serial, &bytes[0]), 1);
         EXPECT_EQ(link.ReadText(1, 2000ms), std::string(1, '\x01'));
         EXPECT_EQ(serial.ClosePort(), 0);
     }
