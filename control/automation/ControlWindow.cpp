@@ -9,6 +9,8 @@
 #include <atomic>
 #include <cstdlib>
 
+#include "control/automation/EventCoalescing.h"
+
 namespace {
 
 // Timer ids are unique in the process, as a link may hold a stale id after
@@ -103,10 +105,17 @@ void ControlWindow::RearmLocked() {
 }
 
 bool ControlWindow::Post(std::uint32_t message, DeviceNotice* notice, std::uint32_t length) {
-    std::lock_guard lock(mutex_);
-    if (closed_) return false;
-    queue_.push_back(PostedMessage{message, notice, length});
-    SignalLocked();
+    const PostedMessage posted{message, notice, length};
+    {
+        std::lock_guard lock(mutex_);
+        if (closed_) return false;
+        if (queue_.empty() || !RepeatsWaitingEvent(queue_.back(), posted)) {
+            queue_.push_back(posted);
+            SignalLocked();
+            return true;
+        }
+    }
+    FreeNotice(notice);  // the same status event waits already
     return true;
 }
 

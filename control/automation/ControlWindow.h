@@ -42,7 +42,9 @@ public:
 
     // Queues a message. On true the notice belongs to the window (it is
     // handed to the handler, or freed if the window closes first); on false
-    // (window closed or unusable) the caller keeps it.
+    // (window closed or unusable) the caller keeps it. A status event equal
+    // to the last message still waiting is taken and freed at once, not
+    // queued (RepeatsWaitingEvent), so a flood of one frame queues one event.
     bool Post(std::uint32_t message, DeviceNotice* notice, std::uint32_t length);
 
     // Arms a one-shot timer; returns its id (unique in the process, never 0),
