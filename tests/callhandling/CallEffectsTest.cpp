@@ -33,6 +33,8 @@ TEST(HookEffects, OrderAndSettings) {
         CallFixture f;
         f.settings.MuteSound = c.mute;
         f.settings.SwitchPar = c.port;
+        f.handler.IncomingNumber("555");
+        f.journal.clear();
         Off(f);
         EXPECT_EQ(f.journal, c.offHook);
         f.journal.clear();
@@ -45,6 +47,7 @@ TEST(HookEffects, EachSettingIsReadWhenItsEventComes) {
     CallFixture f;
     f.settings.SwitchPar = true;
     f.settings.MuteSound = true;
+    f.handler.IncomingNumber("555");
     Off(f);
     // Switched off in General setup while the handset is lifted: the lines
     // stay high and the volume muted.
@@ -120,6 +123,7 @@ TEST(SideEffectFailures, AreReportedAndTheCallIsStillRecorded) {
         EXPECT_EQ(f.CallsLog(), good.CallsLog());
         EXPECT_FALSE(f.handler.CallRowOpen());
 
+        f.handler.IncomingNumber("0777");
         f.journal.clear();
         Off(f);
         EXPECT_EQ(f.journal, c.offHook);
@@ -205,9 +209,58 @@ TEST(DialledCharacters, PageIsNotRebuiltAndNothingElseIsShown) {
     f.handler.DialledCharacter("0");
     f.handler.DialledCharacter("@");
     f.handler.DialledCharacter("1");
-    EXPECT_EQ(f.journal, (Journal{"save", "save", "save"}));
+    EXPECT_EQ(f.journal, (Journal{"save", "save"}));
     EXPECT_EQ(f.handler.DialedNumber(), "01");
     EXPECT_TRUE(f.handler.CallRowOpen());
+}
+
+// A handler saves calls.log and rebuilds the page only when it changed a
+// row: the unit may repeat its status many times over, and a save of a large
+// calls.log for each repeat would hold up the next call's record.
+TEST(NoChangeNoSave, OnlyAHandlerThatChangedARowSavesOrRebuilds) {
+    const struct {
+        const char* name;
+        std::vector<std::string> before;  // steps played first
+        std::string step;                 // the step whose saves are counted
+        Journal saves;
+    } cases[] = {
+        {"on hook without any call", {}, "on", {}},
+        {"on hook again after a call ended", {"ring 0123", "off", "on"}, "on", {}},
+        {"on hook again after a dialled call was named", {"off", "dial 0123", "on"}, "on", {}},
+        {"on hook again after an unnamed dialled call", {"off", "dial 0999", "on"}, "on", {}},
+        {"off hook", {}, "off", {}},
+        {"off hook again", {"ring 0123", "off"}, "off", {}},
+        {"a character that maps to nothing", {"off", "dial 5"}, "dial @", {}},
+        {"on hook that ends a ringing call", {"ring 0123"}, "on", {"page", "save"}},
+        {"on hook that ends an answered call", {"ring 0123", "off"}, "on", {"page", "save"}},
+        {"on hook that ends a dialled call", {"off", "dial 5"}, "on", {"page", "save"}},
+        {"on hook once the book names the last dialled call", {"off", "dial 0777", "on", "book 0777"}, "on",
+         {"page", "save"}},
+        {"a dialled digit", {"off"}, "dial 5", {"save"}},
+        {"an incoming call", {"ring 0123", "off", "on"}, "ring 0123", {"page", "save"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CallFixture f;
+        f.Book({{"Ann", "0123", "Acme"}});
+        const auto play = [&](const std::string& step) {
+            if (step == "on") On(f);
+            if (step == "off") Off(f);
+            if (step.rfind("ring ", 0) == 0) f.handler.IncomingNumber(step.substr(5));
+            if (step.rfind("dial ", 0) == 0) {
+                for (char digit : step.substr(5)) f.handler.DialledCharacter(std::string(1, digit));
+            }
+            if (step.rfind("book ", 0) == 0) f.Book({{"Ann", "0123", "Acme"}, {"Zed", step.substr(5), "Zed Co"}});
+        };
+        for (const std::string& step : c.before) play(step);
+        f.journal.clear();
+        play(c.step);
+        Journal saves;
+        for (const std::string& entry : f.journal) {
+            if (entry == "page" || entry == "save") saves.push_back(entry);
+        }
+        EXPECT_EQ(saves, c.saves);
+    }
 }
 
 TEST(DialledCharacters, AnAtSignAloneOpensNoCallAndSavesNothing) {

@@ -1,5 +1,6 @@
 #include "app/main/calls/CallHandler.h"
 
+#include <array>
 #include <exception>
 #include <utility>
 #include <vector>
@@ -157,7 +158,9 @@ void CallHandler::DialledCharacter(const std::string& dialedChar) {
         const std::string cells[] = {now.date, now.time, kOut};
         WriteRow1(cells);
     }
-    if (!dialedNumber_.empty()) {
+    // A character that maps to nothing leaves the number as it was: nothing
+    // to write or save.
+    if (!stored.empty()) {
         live_.SetCell(LIVE_NUMBER, outgoingLiveRow_, dialedNumber_);
         log_.SetCell(CALL_LOG_NUMBER, outgoingLogRow_, dialedNumber_);
         RunReportingFailures([this](Failures& failures) { records_.SaveCallLog(failures.Notices()); });
@@ -192,7 +195,9 @@ void CallHandler::OnHook(Failures& failures) {
     // The row of the call that ended: the one just timed, else the call
     // being dialled.
     std::size_t endedRow = outgoingLive;
+    bool changed = false;
     if (callRowOpen_) {
+        changed = true;
         endedRow = 1;
         // Before any off hook there is no call to time.
         const std::int64_t now = clock_.Now().steadyMilliseconds;
@@ -205,19 +210,29 @@ void CallHandler::OnHook(Failures& failures) {
     // The call being dialled is named where it is, also when a call that rang
     // in meanwhile lies above it; otherwise an outgoing row 1.
     if (outgoingLive != 0) {
-        NameOutgoing(outgoingLive, outgoingLog);
+        changed = NameOutgoing(outgoingLive, outgoingLog) || changed;
     } else if (live_.Cell(LIVE_CALL, 1) == kOut) {
-        NameOutgoing(1, 1);
+        changed = NameOutgoing(1, 1) || changed;
     }
 
-    failures.Try([this] { records_.RebuildPage(); });
-    // Saved here too, so that the duration and the name survive a crash.
-    records_.SaveCallLog(failures.Notices());
+    // An on hook that ends no call and names nothing anew (the unit repeating
+    // its status) leaves the tables as they were: nothing to rebuild or save.
+    if (changed) {
+        failures.Try([this] { records_.RebuildPage(); });
+        // Saved here too, so that the duration and the name survive a crash.
+        records_.SaveCallLog(failures.Notices());
+    }
     effects_.LineChanged(false);
     if (endedRow != 0 && endedRow < live_.RowCount()) effects_.CallChanged("end", live_.Rows()[endedRow]);
 }
 
-void CallHandler::NameOutgoing(std::size_t liveRow, std::size_t logRow) {
+bool CallHandler::NameOutgoing(std::size_t liveRow, std::size_t logRow) {
+    const auto cells = [&] {
+        return std::array{live_.Cell(LIVE_NUMBER, liveRow), live_.Cell(LIVE_NAME, liveRow),
+                          live_.Cell(LIVE_COMPANY, liveRow), log_.Cell(CALL_LOG_NUMBER, logRow),
+                          log_.Cell(CALL_LOG_NAME, logRow), log_.Cell(CALL_LOG_COMPANY, logRow)};
+    };
+    const auto before = cells();
     const OutgoingCaller caller = NameOutgoingCall(live_.Cell(LIVE_NUMBER, liveRow), settings_, phoneBook_);
     if (caller.name) {
         live_.SetCell(LIVE_NAME, liveRow, *caller.name);
@@ -230,6 +245,7 @@ void CallHandler::NameOutgoing(std::size_t liveRow, std::size_t logRow) {
         log_.SetCell(CALL_LOG_NUMBER, logRow, *caller.bracketedNumber);
         log_.SetCell(CALL_LOG_NAME, logRow, live_.Cell(LIVE_NAME, liveRow));
     }
+    return cells() != before;
 }
 
 void CallHandler::RowSelected(std::size_t modelRow) {

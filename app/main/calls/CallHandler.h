@@ -52,11 +52,13 @@ public:
 
     // A character dialled on the handset (DialedChar): the first one of a
     // number opens an "OUT" row in both grids; the number so far goes into
-    // that row and calls.log is saved.
+    // that row and calls.log is saved. A character that maps to nothing
+    // changes and saves nothing.
     void DialledCharacter(const std::string& dialedChar);
 
     // A status event (EventChanged): 5 off hook, 27 on hook; others are
-    // ignored.
+    // ignored. An on hook that ends no call and names no outgoing row anew
+    // neither rebuilds the page nor saves calls.log.
     void HookEvent(std::int16_t code);
 
     // The user selected a cell in row `modelRow` of the live grid (the
@@ -83,7 +85,8 @@ private:
 
     void OffHook(Failures& failures);
     void OnHook(Failures& failures);
-    void NameOutgoing(std::size_t liveRow, std::size_t logRow);
+    // Names the outgoing call in these rows; true when a cell changed.
+    bool NameOutgoing(std::size_t liveRow, std::size_t logRow);
     void InsertLiveRow();
     void InsertLogRow();
     void WriteRow1(std::span<const std::string> cells);
