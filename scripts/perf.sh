@@ -56,6 +56,11 @@ echo "running scripts/bench-integrations.sh" >&2
 bash scripts/bench-integrations.sh "$build" "${CALLS:-100}" 1 >"$out/integrations.txt" 2>&1 \
   || echo "bench-integrations.sh failed" >&2
 
+# A flood of on-hook frames with a large calls.log: how soon the next call
+# is recorded, and how soon SIGTERM ends the program.
+echo "running scripts/bench-flood.sh" >&2
+bash scripts/bench-flood.sh "$build" >"$out/flood.txt" 2>&1 || echo "bench-flood.sh failed" >&2
+
 python3 - "$out" <<'PY'
 import json, os, re, sys
 
@@ -146,6 +151,14 @@ if os.path.exists(integrations):
     if "on" in grid and "off" in grid:
         add("row in the live grid, notifications + MQTT on (median)", f"{grid['on']} ms",
             f"off {grid['off']} ms", f"{float(grid['on']) / float(grid['off']):.2f}x")
+
+flood = os.path.join(out, "flood.txt")
+if os.path.exists(flood):
+    text = open(flood).read()
+    for label in ("flood's end -> call in calls.log", "SIGTERM after the flood and a call -> exit"):
+        m = re.search(re.escape(label) + r": (.+)", text)
+        if m:
+            add(f"{label} (20,000 on-hook frames, 20,000-row calls.log)", m.group(1))
 
 load = open("/proc/loadavg").read().split()[:3]
 print(f"Brisa Ringlore figures; {os.cpu_count()} cores, load average now {' '.join(load)}")
