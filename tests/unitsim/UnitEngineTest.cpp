@@ -47,6 +47,7 @@ TEST_F(EngineFixture, CommandsSendTheirExactFrames) {
           {0x00}}},
         {"raw 1b d1 0x05 0a0B", {{0x1B, 0xD1, 0x05, 0x0A, 0x0B}}},
         {"store 0123 ANNA", {}},
+        {"delay-stored 250", {}},
         {"counts 1 2 3", {}},
         {"  # a comment", {}},
         {"", {}},
@@ -155,6 +156,74 @@ TEST_F(EngineFixture, NextCallHandsOutEachStoredCallOnceThenAnEmptyMessage) {
     EXPECT_EQ(sent[0][2 + CLOCK_REPLY_INCOMING], 0);
 }
 
+// The stored call frame the engine hands out for a number kept at `when`.
+Bytes KeptFrame(const std::string& number, const LocalDateTime& when) {
+    return StoredCallFrame(BuildCallSetupMessage(Caller{CallerKind::Number, number, {}}, when).bytes);
+}
+
+// A held answer never splits a ring's sequence: it goes once the trailer
+// has its reply, even though it fell due while the ring was under way.
+TEST_F(EngineFixture, HeldAnswerToNextCallGoesAfterARingThatPlayedMeanwhile) {
+    CommandAcked("store 0123");
+    CommandAcked("delay-stored 3000");
+    Pc({ESC, CMD_NEXT_CALL});
+    EXPECT_TRUE(sent.empty());
+    EXPECT_EQ(engine.StoredCalls(), 0u) << "the call is handed out when the request comes";
+    EXPECT_FALSE(engine.Busy()) << "operator commands go on while the answer is held";
+    EXPECT_EQ(engine.NextDeadline(), now + 3000ms);
+
+    Elapse(2500ms);
+    Command("ring 777");
+    ASSERT_EQ(sent.size(), 1u);  // ESC 0xD1
+    Elapse(500ms);               // the answer is due; the ring awaits the PC's reply
+    EXPECT_EQ(sent.size(), 1u);
+    ASSERT_TRUE(engine.NextDeadline().has_value());
+    EXPECT_GT(*engine.NextDeadline(), now) << "nothing is due before the reply or its deadline";
+    Pc({ACK});
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[1][0], CALL_SETUP);
+    Pc({ACK});
+    ASSERT_EQ(sent.size(), 3u);
+    EXPECT_EQ(sent[2], Bytes{CALLER_ID_TRAILER});
+    Pc({ACK});
+    ASSERT_EQ(sent.size(), 4u);
+    EXPECT_EQ(sent[3], KeptFrame("0123", kWhen));
+    EXPECT_TRUE(engine.Busy()) << "the answer awaits the PC's ACK";
+    Pc({ACK});
+    EXPECT_TRUE(Logged("pc>unit 06  ack to stored call 0123"));
+    EXPECT_FALSE(engine.Busy());
+    EXPECT_EQ(engine.HeldAnswers(), 0u);
+}
+
+// Held answers go in the order of the requests, each when due and after the
+// one before has its reply; an operator's sleep does not hold them back, and
+// a delay of 0 answers at once again.
+TEST_F(EngineFixture, HeldAnswersGoInOrderWhenDueAlsoDuringASleep) {
+    CommandAcked("store 111");
+    CommandAcked("store 222");
+    CommandAcked("delay-stored 500");
+    Command("sleep 5000");
+    Pc({ESC, CMD_NEXT_CALL});
+    Elapse(100ms);
+    Pc({ESC, CMD_NEXT_CALL});
+    Elapse(399ms);
+    EXPECT_TRUE(sent.empty());
+    Elapse(1ms);
+    ASSERT_EQ(sent, std::vector<Bytes>{KeptFrame("111", kWhen)});
+    Elapse(100ms);  // the second is due, the first still awaits its reply
+    EXPECT_EQ(sent.size(), 1u);
+    Pc({ACK});
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[1], KeptFrame("222", kWhen));
+    Pc({ACK});
+    EXPECT_TRUE(engine.Busy()) << "the operator's sleep still runs";
+
+    Command("delay-stored 0");
+    sent.clear();
+    Pc({ESC, CMD_NEXT_CALL});
+    EXPECT_EQ(sent, (std::vector<Bytes>{{0x14, 0x02, 0x80, 0x00, 0x6A}}));
+}
+
 TEST_F(EngineFixture, NextFrameWaitsForTheReplyAtMostOneSecond) {
     Command("offhook");
     Command("onhook");
@@ -232,7 +301,7 @@ TEST_F(EngineFixture, MalformedCommandsAreRefusedWithoutSending) {
         "bogus",        "ring",        "store",        "dial",        "dial 12a",  "dial 1 2",
         "counts 1 2",   "counts 1 2 256", "counts 1 2 3 4", "counts a b c", "raw", "raw zz",
         "raw 1b9",      "raw 100",     "sleep",        "sleep -1",    "sleep 1s",  "offhook now",
-        "onhook 1",     "quit later",
+        "onhook 1",     "quit later",  "delay-stored", "delay-stored -5", "delay-stored 1s",
     };
     for (const char* line : lines) {
         SCOPED_TRACE(line);

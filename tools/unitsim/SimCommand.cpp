@@ -103,10 +103,11 @@ std::variant<SimCommand, ParseError> ParseCommand(std::string_view line) {
         if (!bytes) return Usage("raw HEX... (bytes in hexadecimal, e.g. raw 1b d1)");
         return RawCommand{std::move(*bytes)};
     }
-    if (verb == "sleep") {
+    if (verb == "sleep" || verb == "delay-stored") {
         const auto ms = ParseNumber<std::uint32_t>(NextWord(rest));
-        if (!ms || !rest.empty()) return Usage("sleep MS");
-        return SleepCommand{std::chrono::milliseconds{*ms}};
+        if (!ms || !rest.empty()) return Usage(std::string(verb) + " MS");
+        if (verb == "sleep") return SleepCommand{std::chrono::milliseconds{*ms}};
+        return DelayStoredCommand{std::chrono::milliseconds{*ms}};
     }
     return ParseError{"unknown command: " + std::string(verb)};
 }
@@ -120,6 +121,8 @@ std::string_view CommandUsage() {
            "  dial DIGITS           digits dialled on the handset (0-9 * #)\n"
            "  counts IN OUT LOST    counts for later clock replies\n"
            "  store NUMBER [NAME]   keep a missed call for the PC to fetch\n"
+           "  delay-stored MS       answer each later request for a kept call MS ms late\n"
+           "                        (0: at once); other commands play meanwhile\n"
            "  raw HEX...            send bytes as given (e.g. raw 1b d1)\n"
            "  sleep MS              wait before the next command\n"
            "  quit                  end the emulator\n"

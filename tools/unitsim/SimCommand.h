@@ -8,6 +8,8 @@
 //   dial DIGITS            digits dialled on the handset (0-9, * and #)
 //   counts IN OUT LOST     the counts reported in later clock replies
 //   store NUMBER [NAME]    keeps a missed call for the PC to fetch
+//   delay-stored MS        answers each later request for a kept call MS ms
+//                          after it came (0: at once, as at start)
 //   raw HEX...             sends the bytes as given (no reply is awaited)
 //   sleep MS               waits before the next command
 //   quit                   ends the emulator
@@ -31,12 +33,13 @@ struct HookCommand { bool offHook = false; };
 struct DialCommand { std::string digits; };
 struct CountsCommand { std::uint8_t incoming = 0, outgoing = 0, lost = 0; };
 struct StoreCommand { Caller caller; };
+struct DelayStoredCommand { std::chrono::milliseconds delay{0}; };
 struct RawCommand { Bytes bytes; };
 struct SleepCommand { std::chrono::milliseconds duration{0}; };
 struct QuitCommand {};
 
 using SimCommand = std::variant<NoCommand, RingCommand, HookCommand, DialCommand, CountsCommand,
-                                StoreCommand, RawCommand, SleepCommand, QuitCommand>;
+                                StoreCommand, DelayStoredCommand, RawCommand, SleepCommand, QuitCommand>;
 
 struct ParseError {
     std::string text;  // one line, e.g. "unknown command: foo"

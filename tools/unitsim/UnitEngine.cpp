@@ -70,8 +70,8 @@ void UnitEngine::Execute(const SimCommand& command, SimTime now) {
                        const CallSetupMessage message = BuildCallSetupMessage(c.caller, hooks_.localTime());
                        if (message.cut) Note("number or name cut to fit one message");
                        Queue({ESC, MSG_CALLER_ID}, "caller id follows");
-                       Queue(CallerIdFrame(message.bytes), "caller id " + DescribeCaller(c.caller));
-                       Queue({CALLER_ID_TRAILER}, "end of caller id");
+                       Queue(CallerIdFrame(message.bytes), "caller id " + DescribeCaller(c.caller), true, true);
+                       Queue({CALLER_ID_TRAILER}, "end of caller id", true, true);
                    },
                    [&](const HookCommand& c) {
                        const std::uint32_t word = c.offHook ? STATUS_OFF_HOOK : STATUS_ON_HOOK;
@@ -94,6 +94,10 @@ void UnitEngine::Execute(const SimCommand& command, SimTime now) {
                        stored_.push_back({message.bytes, DescribeCaller(c.caller)});
                        Note("stored call " + stored_.back().description + " (" +
                             std::to_string(stored_.size()) + " stored)");
+                   },
+                   [&](const DelayStoredCommand& c) {
+                       storedDelay_ = c.delay;
+                       Note("answers to next stored call now wait " + std::to_string(c.delay.count()) + " ms");
                    },
                    [&](const RawCommand& c) { Queue(c.bytes, "raw", false); },
                    [&](const SleepCommand& c) {
@@ -127,6 +131,9 @@ std::optional<SimTime> UnitEngine::NextDeadline() const {
     };
     if (!awaited_.empty()) consider(awaited_.front().deadline);
     if (sleepUntil_) consider(*sleepUntil_);
+    // While a reply is awaited, its arrival or its deadline sends a held
+    // answer that is already due; otherwise Pump has sent every due one.
+    if (!held_.empty() && awaited_.empty()) consider(held_.front().due);
     return next;
 }
 
@@ -167,18 +174,28 @@ void UnitEngine::OnShortCommand(const PcFrame& frame, SimTime now) {
             LogPc(frame.bytes, "hang up");
             Transmit({ACK}, "ack", false, now);
             break;
-        case CMD_NEXT_CALL:
+        case CMD_NEXT_CALL: {
             LogPc(frame.bytes, "next stored call");
+            // The call is handed out now, whenever its answer goes.
+            HeldAnswer answer{now + storedDelay_, {}, {}};
             if (stored_.empty()) {
                 // Nothing left: a stored call frame whose message has no
                 // parameters, so the PC's request completes normally.
-                Transmit(StoredCallFrame(EmptyCallSetupMessage()), "no stored call left", true, now);
+                answer.bytes = StoredCallFrame(EmptyCallSetupMessage());
+                answer.meaning = "no stored call left";
             } else {
-                const StoredCall call = std::move(stored_.front());
+                answer.bytes = StoredCallFrame(stored_.front().message);
+                answer.meaning = "stored call " + stored_.front().description;
                 stored_.pop_front();
-                Transmit(StoredCallFrame(call.message), "stored call " + call.description, true, now);
+            }
+            if (storedDelay_.count() == 0 && held_.empty()) {
+                Transmit(answer.bytes, answer.meaning, true, now);
+            } else {
+                Note("answer held for " + std::to_string(storedDelay_.count()) + " ms: " + answer.meaning);
+                held_.push_back(std::move(answer));
             }
             break;
+        }
         default:
             LogPc(frame.bytes, "unknown command");
             Transmit({NAK}, "nak", false, now);
@@ -230,12 +247,23 @@ void UnitEngine::Transmit(const Bytes& bytes, const std::string& meaning, bool a
     if (awaitReply) awaited_.push_back({now + kReplyWait, meaning});
 }
 
-void UnitEngine::Queue(Bytes bytes, std::string meaning, bool awaitReply) {
-    steps_.push_back({std::move(bytes), std::move(meaning), awaitReply, std::chrono::milliseconds{0}});
+void UnitEngine::Queue(Bytes bytes, std::string meaning, bool awaitReply, bool continuation) {
+    steps_.push_back({std::move(bytes), std::move(meaning), awaitReply, std::chrono::milliseconds{0}, continuation});
+}
+
+bool UnitEngine::SendHeldAnswer(SimTime now) {
+    if (held_.empty() || now < held_.front().due || !awaited_.empty()) return false;
+    if (!steps_.empty() && steps_.front().continuation) return false;
+    const HeldAnswer answer = std::move(held_.front());
+    held_.pop_front();
+    Transmit(answer.bytes, answer.meaning, true, now);
+    return true;
 }
 
 void UnitEngine::Pump(SimTime now) {
     for (;;) {
+        // An operator's sleep holds back operator commands, not answers.
+        if (SendHeldAnswer(now)) continue;
         if (sleepUntil_) {
             if (now < *sleepUntil_) return;
             sleepUntil_.reset();

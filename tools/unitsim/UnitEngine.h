@@ -10,6 +10,10 @@
 // Every frame the unit sends on its own initiative, and every answer that is
 // a frame, waits for the PC's ACK or NAK at most kReplyWait; the next
 // operator command runs only when those replies are in (or given up on).
+//
+// After `delay-stored MS` the answer to a request for a kept call is held for
+// MS ms while operator commands go on; it goes out once it is due, no reply
+// is awaited and no sequence (a ring's three parts) is half sent.
 
 #include <chrono>
 #include <deque>
@@ -61,13 +65,15 @@ public:
     void Advance(SimTime now);
 
     // True while frames wait to be sent, replies are awaited or a sleep runs:
-    // the next operator command should wait until Busy() is false.
+    // the next operator command should wait until Busy() is false. A held
+    // answer to the PC does not make the engine busy.
     bool Busy() const;
 
     // The next time at which Advance has something to do.
     std::optional<SimTime> NextDeadline() const;
 
     std::size_t StoredCalls() const { return stored_.size(); }
+    std::size_t HeldAnswers() const { return held_.size(); }
 
 private:
     struct Step {
@@ -75,6 +81,12 @@ private:
         std::string meaning;
         bool awaitReply = true;
         std::chrono::milliseconds pause{0};
+        bool continuation = false;  // a later part of a sequence: nothing may go between
+    };
+    struct HeldAnswer {
+        SimTime due;
+        Bytes bytes;
+        std::string meaning;
     };
     struct AwaitedReply {
         SimTime deadline;
@@ -88,8 +100,10 @@ private:
 
     // Sends at once; with awaitReply the reply wait starts now.
     void Transmit(const Bytes& bytes, const std::string& meaning, bool awaitReply, SimTime now);
-    void Queue(Bytes bytes, std::string meaning, bool awaitReply = true);
+    void Queue(Bytes bytes, std::string meaning, bool awaitReply = true, bool continuation = false);
     void Pump(SimTime now);
+    // Sends the oldest held answer when it is due and may go now.
+    bool SendHeldAnswer(SimTime now);
     void ExpireReplies(SimTime now);
 
     void LogPc(std::span<const std::uint8_t> bytes, std::string_view meaning);
@@ -110,6 +124,8 @@ private:
     };
     std::deque<StoredCall> stored_;  // oldest first; each is handed out once
     std::optional<Counts> counts_;
+    std::chrono::milliseconds storedDelay_{0};
+    std::deque<HeldAnswer> held_;  // in the order the requests came
 };
 
 }  // namespace unitsim
