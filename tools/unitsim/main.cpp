@@ -1,16 +1,12 @@
 // unitsim: plays a caller-ID unit on a pseudo-terminal, so that the program
 // can be tried and tested without the hardware. See --help.
 
-#include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -18,12 +14,12 @@
 #include <fstream>
 #include <optional>
 #include <string>
-#include <stdexcept>
-#include <system_error>
 #include <utility>
 
+#include "tools/unitsim/EndSignals.h"
 #include "tools/unitsim/PseudoTerminal.h"
 #include "tools/unitsim/SimCommand.h"
+#include "tools/unitsim/SlaveLink.h"
 #include "tools/unitsim/UnitEngine.h"
 
 namespace {
@@ -84,58 +80,6 @@ void LogLine(std::string_view line) {
     std::fwrite(text.data(), 1, text.size(), stderr);
 }
 
-// SIGINT, SIGTERM and SIGHUP (the terminal closed) are turned into a byte on
-// a pipe that the main loop polls, so every way of ending removes the link.
-int g_signalPipe[2] = {-1, -1};
-
-extern "C" void OnSignal(int) {
-    const int saved = errno;
-    const char byte = 1;
-    [[maybe_unused]] const ssize_t n = write(g_signalPipe[1], &byte, 1);
-    errno = saved;
-}
-
-bool InstallSignalHandlers() {
-    if (pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return false;
-    struct sigaction action {};
-    action.sa_handler = OnSignal;
-    sigemptyset(&action.sa_mask);
-    for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
-        if (sigaction(signalNumber, &action, nullptr) != 0) return false;
-    }
-    signal(SIGPIPE, SIG_IGN);
-    return true;
-}
-
-// The symbolic link of --link: made at start, removed at exit when it still
-// points to our slave.
-class SlaveLink {
-public:
-    SlaveLink(std::string path, const std::string& target) : path_(std::move(path)), target_(target) {
-        struct stat st {};
-        if (lstat(path_.c_str(), &st) == 0) {
-            if (!S_ISLNK(st.st_mode)) {
-                throw std::runtime_error(path_ + " exists and is not a symbolic link; not replacing it");
-            }
-            if (unlink(path_.c_str()) != 0) throw std::system_error(errno, std::generic_category(), "unlink " + path_);
-        }
-        if (symlink(target_.c_str(), path_.c_str()) != 0) {
-            throw std::system_error(errno, std::generic_category(), "symlink " + path_);
-        }
-    }
-    ~SlaveLink() {
-        char buffer[PATH_MAX];
-        const ssize_t n = readlink(path_.c_str(), buffer, sizeof buffer);
-        if (n > 0 && std::string(buffer, static_cast<std::size_t>(n)) == target_) unlink(path_.c_str());
-    }
-    SlaveLink(const SlaveLink&) = delete;
-    SlaveLink& operator=(const SlaveLink&) = delete;
-
-private:
-    std::string path_;
-    std::string target_;
-};
-
 struct PendingLine {
     std::string text;
     std::string where;  // "FILE:N" or "stdin:N", for error messages
@@ -159,7 +103,8 @@ int Run(const Options& options) {
         std::string text;
         for (int n = 1; std::getline(script, text); ++n) lines.push_back({text, options.script + ":" + std::to_string(n)});
     }
-    if (!InstallSignalHandlers()) {
+    const int endSignal = InstallEndSignals();
+    if (endSignal < 0) {
         LogLine(std::string("unitsim: cannot install signal handlers: ") + std::strerror(errno));
         return 1;
     }
@@ -195,7 +140,7 @@ int Run(const Options& options) {
             if (result.outcome == UnitEngine::Outcome::Error) LogLine("unitsim: " + line.where + ": " + result.error);
         }
 
-        pollfd fds[3] = {{pty.MasterFd(), POLLIN, 0}, {g_signalPipe[0], POLLIN, 0}, {-1, POLLIN, 0}};
+        pollfd fds[3] = {{pty.MasterFd(), POLLIN, 0}, {endSignal, POLLIN, 0}, {-1, POLLIN, 0}};
         const bool wantStdin = stdinOpen && lines.empty() && !engine.Busy();
         if (wantStdin) fds[2].fd = STDIN_FILENO;
         int timeout = -1;
