@@ -121,10 +121,20 @@ bool ControlWindow::Post(std::uint32_t message, DeviceNotice* notice, std::uint3
 
 std::uint32_t ControlWindow::SetTimer(std::uint32_t milliseconds, TimerCallback callback) {
     if (callback == nullptr) return 0;
+    return Arm(milliseconds, callback);
+}
+
+std::uint32_t ControlWindow::SetTimerAction(std::uint32_t milliseconds, std::function<void()> action) {
+    if (!action) return 0;
+    return Arm(milliseconds, [action = std::move(action)](std::uint32_t) { action(); });
+}
+
+std::uint32_t ControlWindow::Arm(std::uint32_t milliseconds, std::function<void(std::uint32_t)> callback) {
     std::lock_guard lock(mutex_);
     if (closed_ || timers_.size() >= kMaxArmedTimers) return 0;
     const std::uint32_t id = NewTimerId();
-    timers_.push_back(Timer{id, std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds), callback});
+    timers_.push_back(
+        Timer{id, std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds), std::move(callback)});
     RearmLocked();
     return id;
 }
@@ -197,7 +207,7 @@ void ControlWindow::Dispatch(const MessageHandler& handle) {
     // time, so that a callback cancelling another timer is honoured.
     for (;;) {
         std::uint32_t id = 0;
-        TimerCallback callback = nullptr;
+        std::function<void(std::uint32_t)> callback;
         {
             std::lock_guard lock(mutex_);
             auto due = timers_.end();
@@ -206,7 +216,7 @@ void ControlWindow::Dispatch(const MessageHandler& handle) {
             }
             if (due == timers_.end()) break;
             id = due->id;
-            callback = due->callback;
+            callback = std::move(due->callback);
             timers_.erase(due);
         }
         callback(id);

@@ -50,6 +50,8 @@ public:
     // Arms a one-shot timer; returns its id (unique in the process, never 0),
     // or 0 when none could be made.
     std::uint32_t SetTimer(std::uint32_t milliseconds, TimerCallback callback);
+    // The same, with an action that carries its own object.
+    std::uint32_t SetTimerAction(std::uint32_t milliseconds, std::function<void()> action);
 
     // Cancels an armed timer, including one that has expired but not yet been
     // dispatched. False when the id names no armed timer.
@@ -77,11 +79,12 @@ private:
     struct Timer {
         std::uint32_t id;
         std::chrono::steady_clock::time_point due;
-        TimerCallback callback;
+        std::function<void(std::uint32_t)> callback;
     };
 
     class SettleOnExit;
 
+    std::uint32_t Arm(std::uint32_t milliseconds, std::function<void(std::uint32_t)> callback);
     void SignalLocked();
     void RearmLocked();
     void DrainDescriptors();
