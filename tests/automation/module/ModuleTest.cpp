@@ -327,10 +327,12 @@ TEST(ControlObject, SinkThatThrowsOutOfTheDispatchLeavesNothingBehind) {
                        {MakeString(AllocAutoString(Cp1252ToUtf16(unit.SlavePath())))}, result),
                   S_OK);
         ASSERT_EQ(unit.Read(16).size(), 16u);  // the clock command
-        // Two status frames, off hook: each is one message to the control.
+        // Two status frames, status set then on hook: each is one message to
+        // the control (a repeat of the same one would be taken as one).
         const testsupport::Bytes offHook = {0x05, 0x06, 0xC0, 0x40, 0x00, 0x00, 0x00, 0xFF, 0xF6};
+        const testsupport::Bytes onHook = {0x05, 0x06, 0xC0, 0x00, 0x00, 0x00, 0x04, 0xFF, 0x32};
         ASSERT_TRUE(unit.Write(offHook));
-        ASSERT_TRUE(unit.Write(offHook));
+        ASSERT_TRUE(unit.Write(onHook));
         ASSERT_EQ(unit.Read(2), (testsupport::Bytes{0x06, 0x06}));  // both posted
 
         pollfd p{pump->MessageFd(), POLLIN, 0};
@@ -338,7 +340,7 @@ TEST(ControlObject, SinkThatThrowsOutOfTheDispatchLeavesNothingBehind) {
         EXPECT_THROW(pump->DispatchMessages(), std::runtime_error);
         ASSERT_EQ(poll(&p, 1, 1000), 1) << "the second message must still wake the host";
         pump->DispatchMessages();
-        EXPECT_EQ(sink.events, (std::vector<std::string>{"2:1", "4:7"}));
+        EXPECT_EQ(sink.events, (std::vector<std::string>{"2:1", "4:27"}));
     }
     EXPECT_EQ(sink.refs, 1u);
     EXPECT_TRUE(tavi::ModuleCanUnload());
