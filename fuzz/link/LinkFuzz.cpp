@@ -5,12 +5,15 @@
 //
 // Input: a control byte, then the chunk it announces, repeatedly. A control
 // byte of 0xF8 or more sends a command instead (its low three bits choose
-// which); any other control byte announces a chunk of (byte % 64) + 1 bytes.
+// which); one from 0xF0 to 0xF7 lets (low three bits) x 200 ms of silence
+// pass; any other control byte announces a chunk of (byte % 64) + 1 bytes,
+// received at the current time.
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include "control/callerid/CallRecord.h"
 #include "control/link/DeviceNotice.h"
@@ -50,17 +53,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     LinkReceiver receiver;
     CheckingSink sink;
     std::size_t at = 0;
+    std::int64_t now = 0;
     while (at < size) {
         const std::uint8_t control = data[at++];
         if (control >= 0xF8) {
             const LinkState before = receiver.State();
-            const bool accepted = receiver.BeginCommand(COMMANDS[control & 7]);
+            const bool accepted = receiver.BeginCommand(COMMANDS[control & 7], now);
             if (accepted != (before == LinkState::Idle)) std::abort();
+            continue;
+        }
+        if (control >= 0xF0) {
+            now += (control & 7) * 200;
+            const std::optional<std::int64_t> next = receiver.Elapse(now, sink);
+            if (next && *next <= now) std::abort();  // what was due has been done
             continue;
         }
         std::size_t chunk = control % 64 + 1;
         if (chunk > size - at) chunk = size - at;
-        receiver.Receive(data + at, chunk, sink);
+        receiver.Receive(data + at, chunk, now, sink);
         at += chunk;
         if (receiver.ReceiveCount() > LINK_RECEIVE_BUFFER_SIZE) std::abort();
     }

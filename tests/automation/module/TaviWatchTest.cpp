@@ -7,6 +7,8 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <string>
 #include <thread>
 
 #include "tests/support/ChildProcess.h"
@@ -166,6 +168,24 @@ TEST_F(TaviWatch, MissingRegistrationIsReported) {
               std::string::npos)
         << watch.Stderr();
     EXPECT_FALSE(watch.ReadLine(std::chrono::milliseconds(100)).has_value());
+}
+
+// A glitch on the line is not shown to anyone but is counted where the
+// console monitor can show it; the call after it comes through whole.
+TEST_F(TaviWatch, CountsTheFramesANoisyLineLeftUnfinished) {
+    StartUnit();
+    StartWatch();
+    WaitUntilReady();
+    Expect("DroppedFrames", "DroppedFrames 0");
+
+    sim_->Write("raw 05 06\nsleep 1000\nring 0123456789\n");
+    std::optional<std::string> line;
+    std::string seen;
+    while ((line = watch_->ReadLine(std::chrono::seconds(30))) && line->rfind("PhoneNumberChanged ", 0) != 0)
+        seen += *line + "\n";
+    ASSERT_TRUE(line.has_value()) << seen << watch_->Stderr() << testsupport::ReadFile(dir_.Path() + "unitsim.log");
+    EXPECT_NE(line->find("0123456789"), std::string::npos) << *line;
+    Expect("DroppedFrames", "DroppedFrames 1");
 }
 
 }  // namespace
