@@ -85,3 +85,16 @@ TEST(CallClockQt, RowTextsUnderTheCLocale) {
 }
 
 }  // namespace
+
+namespace {
+
+// A row's time text read back to its minute, as the row was written.
+TEST(CallClockQt, MinuteOfDayReadsBackTheRowsTime) {
+    CallClockQt clock;
+    const CallMoment written = clock.At({2026, 12, 17, 21, 7});
+    EXPECT_EQ(clock.MinuteOfDay(written.time), 21 * 60 + 7);
+    EXPECT_EQ(clock.MinuteOfDay("not a time"), std::nullopt);
+    EXPECT_EQ(clock.MinuteOfDay(""), std::nullopt);
+}
+
+}  // namespace

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,13 @@ public:
         return {date, time, 0, 0};
     }
     CalendarMinute NowMinute() override { return nowMinute; }
+    std::optional<int> MinuteOfDay(const std::string& timeText) override {
+        int hours = 0;
+        int minutes = 0;
+        int seconds = 0;
+        if (std::sscanf(timeText.c_str(), "%d:%d:%d", &hours, &minutes, &seconds) != 3) return std::nullopt;
+        return hours * 60 + minutes;
+    }
 
     CalendarMinute nowMinute{2024, 3, 1, 10, 0};
 

@@ -121,5 +121,46 @@ TEST(KeptCalls, ANewCallLogsEmptyRowIsUsedFirst) {
     EXPECT_EQ(f.log.Cell(CALL_LOG_NUMBER, 2), "0888");
 }
 
+// A kept call is the same call as a row that was in the call log before the
+// read: same number, same date, a time in the same minute (a live row has
+// seconds). The calls of one read are never compared with each other.
+TEST(KeptCalls, TheSameCallerSeveralTimesInAMinute) {
+    const std::vector<std::string> before = {"2024-03-01", "09:30:27", "IN", "0123", "Ann", "Acme", "", "00:00:12",
+                                             ""};
+    const struct {
+        const char* name;
+        std::vector<KeptCall> calls;
+        std::size_t added;
+    } cases[] = {
+        {"three calls of one caller in one minute: three rows",
+         {{"09-31 01-MAR", "0777", ""}, {"09-31 01-MAR", "0777", ""}, {"09-31 01-MAR", "0777", ""}}, 3},
+        {"the row of that minute, with its seconds, is the same call", {{"09-30 01-MAR", "0123", ""}}, 0},
+        {"that minute twice in the read: both are that call", {{"09-30 01-MAR", "0123", ""}, {"09-30 01-MAR", "0123", ""}}, 0},
+        {"another minute of the same caller", {{"09-31 01-MAR", "0123", ""}}, 1},
+        {"the same minute of another day", {{"09-30 29-FEB", "0123", ""}}, 1},
+        {"the same minute of another caller", {{"09-30 01-MAR", "0124", ""}}, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CallFixture f;
+        for (std::size_t column = 0; column < kCallLogColumns; ++column) f.log.SetCell(column, 1, before[column]);
+        EXPECT_EQ(AddKeptCalls(f.log, c.calls, f.phoneBook, false, f.clock), c.added);
+        EXPECT_EQ(f.log.RowCount(), 2 + c.added);
+    }
+}
+
+// Records arrive one at a time during a read: the ones this read added are
+// not taken for calls that were there before it.
+TEST(KeptCalls, ARecordAtATimeComparesOnlyWithTheRowsBeforeTheRead) {
+    CallFixture f;
+    KeptCallBatch batch(f.log);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(batch.Add(f.log, {{"09-31 01-MAR", "0777", ""}}, f.phoneBook, false, f.clock), 1u);
+    f.handler.IncomingNumber("0555");  // a live call during the read
+    EXPECT_EQ(batch.Add(f.log, {{"09-32 01-MAR", "0777", ""}}, f.phoneBook, false, f.clock), 1u);
+    EXPECT_EQ(f.log.RowCount(), 6u);
+    // The next read knows them all.
+    EXPECT_EQ(AddKeptCalls(f.log, {{"09-31 01-MAR", "0777", ""}}, f.phoneBook, false, f.clock), 0u);
+}
+
 }  // namespace
 }  // namespace calltest

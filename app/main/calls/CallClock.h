@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
 
 // One moment as the call handlers use it: the texts a row shows, from the
@@ -34,4 +35,7 @@ public:
     virtual CallMoment At(const CalendarMinute& minute) = 0;
     // The current local minute.
     virtual CalendarMinute NowMinute() = 0;
+    // The minute of the day (0 to 1439) of a time text as a row holds it;
+    // nothing when the text cannot be read.
+    virtual std::optional<int> MinuteOfDay(const std::string& timeText) = 0;
 };

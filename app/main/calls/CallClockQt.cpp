@@ -88,3 +88,12 @@ CalendarMinute CallClockQt::NowMinute() {
     const QDateTime now = QDateTime::currentDateTime();
     return {now.date().year(), now.date().month(), now.date().day(), now.time().hour(), now.time().minute()};
 }
+
+std::optional<int> CallClockQt::MinuteOfDay(const std::string& timeText) {
+    const std::u16string text = automation::Cp1252ToUtf16(timeText);
+    const QLocale locale = QLocale::system();
+    const QTime time = locale.toTime(QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size())),
+                                     TimeFormatWithoutZone(locale.timeFormat(QLocale::LongFormat)));
+    if (!time.isValid()) return std::nullopt;
+    return time.hour() * 60 + time.minute();
+}

@@ -13,6 +13,7 @@ public:
     CallMoment Now() override;
     CallMoment At(const CalendarMinute& minute) override;
     CalendarMinute NowMinute() override;
+    std::optional<int> MinuteOfDay(const std::string& timeText) override;
 };
 
 // `format` (a QDateTime time format) without its time-zone field ("t"), the

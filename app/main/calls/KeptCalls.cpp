@@ -94,8 +94,34 @@ CalendarMinute KeptCallMinute(std::string_view text, const CalendarMinute& now) 
     }
 }
 
-std::size_t AddKeptCalls(CallLogTable& log, std::vector<KeptCall> calls, const PhoneBookTable& phoneBook,
-                         bool useNetworkName, CallClock& clock) {
+namespace {
+
+// The calls a log holds: its rows but the title, and not the blank row of a
+// new log.
+std::size_t CallRows(const CallLogTable& log) {
+    if (log.RowCount() < 2) return 0;
+    if (log.RowCount() == 2 && IsBlankRow(log.Rows().at(1))) return 0;
+    return log.RowCount() - 1;
+}
+
+}  // namespace
+
+KeptCallBatch::KeptCallBatch(const CallLogTable& log) : rowsBefore_(CallRows(log)) {}
+
+bool KeptCallBatch::WasLoggedBefore(const CallLogTable& log, const std::string& number, const CallMoment& moment,
+                                    const CalendarMinute& minute, CallClock& clock) const {
+    const std::size_t end = log.RowCount();
+    const std::size_t first = end > rowsBefore_ ? end - rowsBefore_ : 1;
+    const int minuteOfDay = minute.hour * 60 + minute.minute;
+    for (std::size_t row = std::max<std::size_t>(first, 1); row < end; ++row) {
+        if (log.Cell(CALL_LOG_NUMBER, row) != number || log.Cell(CALL_LOG_DATE, row) != moment.date) continue;
+        if (clock.MinuteOfDay(log.Cell(CALL_LOG_TIME, row)) == minuteOfDay) return true;
+    }
+    return false;
+}
+
+std::size_t KeptCallBatch::Add(CallLogTable& log, std::vector<KeptCall> calls, const PhoneBookTable& phoneBook,
+                               bool useNetworkName, CallClock& clock) {
     const CalendarMinute now = clock.NowMinute();
     std::vector<Dated> dated;
     dated.reserve(calls.size());
@@ -111,12 +137,7 @@ std::size_t AddKeptCalls(CallLogTable& log, std::vector<KeptCall> calls, const P
         std::string number = CellText(d.call.number);
         if (number.starts_with('9')) number.erase(0, 1);
         const CallMoment moment = clock.At(d.minute);
-        bool known = false;
-        for (std::size_t row = 1; row < log.RowCount() && !known; ++row) {
-            known = log.Cell(CALL_LOG_DATE, row) == moment.date && log.Cell(CALL_LOG_TIME, row) == moment.time &&
-                    log.Cell(CALL_LOG_NUMBER, row) == number;
-        }
-        if (known) continue;
+        if (WasLoggedBefore(log, number, moment, d.minute, clock)) continue;
         IncomingCaller caller = NameIncomingCall(number, phoneBook);
         if (caller.name == kUnknownCaller && useNetworkName && !CellText(d.call.name).empty())
             caller.name = CellText(d.call.name);
@@ -130,4 +151,10 @@ std::size_t AddKeptCalls(CallLogTable& log, std::vector<KeptCall> calls, const P
         ++added;
     }
     return added;
+}
+
+std::size_t AddKeptCalls(CallLogTable& log, std::vector<KeptCall> calls, const PhoneBookTable& phoneBook,
+                         bool useNetworkName, CallClock& clock) {
+    KeptCallBatch batch(log);
+    return batch.Add(log, std::move(calls), phoneBook, useNetworkName, clock);
 }

@@ -28,12 +28,35 @@ struct KeptCall {
 // read: the call is kept all the same.
 CalendarMinute KeptCallMinute(std::string_view timeText, const CalendarMinute& now);
 
-// Adds the calls that are not in the call log yet (the same date, time and
-// number) as "IN" rows at row 1, each dated by KeptCallMinute, oldest first
-// so the newest ends on top, without a duration. Each takes a row of its
-// own; only a blank row 1 (a new call log's) is filled in place. A leading
-// "9" of a number is dropped as for a live call. Named from the phone book;
-// a caller it does not name takes the network's name when `useNetworkName`,
-// otherwise "Unknown Caller". Returns how many rows were added.
+// One read of the unit's store. The unit hands each kept call out once, but
+// a call read before may be in the call log already: a kept call is the same
+// call as a row that was in the call log before this read when the number is
+// the same, the date too and the time falls in the same minute (a kept call
+// has no seconds; a live row has). The calls of the read are never compared
+// with each other: one caller may ring three times in a minute.
+class KeptCallBatch {
+public:
+    // Remembers which rows of `log` were there before the read: the rows go
+    // in at the top, so those are its last rows.
+    explicit KeptCallBatch(const CallLogTable& log);
+
+    // Adds the calls that are not in the call log yet as "IN" rows at row 1,
+    // each dated by KeptCallMinute, oldest first so the newest ends on top,
+    // without a duration. Each takes a row of its own; only a blank row 1 (a
+    // new call log's) is filled in place. A leading "9" of a number is
+    // dropped as for a live call. Named from the phone book; a caller it
+    // does not name takes the network's name when `useNetworkName`,
+    // otherwise "Unknown Caller". Returns how many rows were added.
+    std::size_t Add(CallLogTable& log, std::vector<KeptCall> calls, const PhoneBookTable& phoneBook,
+                    bool useNetworkName, CallClock& clock);
+
+private:
+    bool WasLoggedBefore(const CallLogTable& log, const std::string& number, const CallMoment& moment,
+                         const CalendarMinute& minute, CallClock& clock) const;
+
+    std::size_t rowsBefore_;  // calls in the log when the read began
+};
+
+// A read of its own for `calls`: KeptCallBatch(log).Add(...).
 std::size_t AddKeptCalls(CallLogTable& log, std::vector<KeptCall> calls, const PhoneBookTable& phoneBook,
                          bool useNetworkName, CallClock& clock);

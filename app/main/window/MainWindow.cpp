@@ -334,14 +334,18 @@ void TForm1::FetchKeptCalls() {
     }
     fetching_ = true;
     keptAdded_ = 0;
+    keptBatch_.emplace(data_.CallLog().Table());
     NotePanel->setText(QStringLiteral("Reading the calls the unit kept\u2026"));
 }
 
 void TForm1::KeptCallArrived(std::int16_t slot) {
     std::vector<::KeptCall> calls;
     calls.push_back(::KeptCall{Tavi1->CallTime(slot), Tavi1->PhoneNumber(slot), Tavi1->CallName(slot)});
+    // A record after the read gave up is a read of its own.
+    KeptCallBatch late(data_.CallLog().Table());
+    KeptCallBatch& batch = fetching_ && keptBatch_ ? *keptBatch_ : late;
     const std::size_t added =
-        AddKeptCalls(data_.CallLog().Table(), std::move(calls), data_.PhoneBook().Table(), UseNetworkName(), clock_);
+        batch.Add(data_.CallLog().Table(), std::move(calls), data_.PhoneBook().Table(), UseNetworkName(), clock_);
     if (added == 0) return;
     AfterCallEvent();
     SaveCallLog();
@@ -357,6 +361,7 @@ void TForm1::KeptCallArrived(std::int16_t slot) {
 void TForm1::KeptCallsRead(std::int16_t result) {
     if (!fetching_) return;
     fetching_ = false;
+    keptBatch_.reset();
     const std::size_t added = std::exchange(keptAdded_, 0);
     const QString count = added == 1 ? QStringLiteral("1 call kept by the unit added to the call log")
                                      : QStringLiteral("%1 calls kept by the unit added to the call log").arg(added);
@@ -574,6 +579,7 @@ std::optional<std::int16_t> TForm1::ReconnectControl(const std::string& portName
     Tavi1 = std::move(fresh);  // the old control disconnects as it goes
     fetching_ = false;         // a read under way ended with it
     keptAdded_ = 0;
+    keptBatch_.reset();
     ConnectControlEvents();
     return ConnectAndFetch(portName);
 }

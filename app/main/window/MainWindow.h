@@ -13,6 +13,7 @@
 #include "app/lineside/SystemLineSide.h"
 #include "app/main/calls/CallClockQt.h"
 #include "app/main/calls/CallHandler.h"
+#include "app/main/calls/KeptCalls.h"
 #include "app/main/calls/LiveCallGrid.h"
 #include "app/main/startup/MainFormLogic.h"
 #include "app/main/startup/ProgramData.h"
@@ -223,6 +224,7 @@ private:
     bool fetchWhenAnswered_ = false;
     bool fetching_ = false;
     std::size_t keptAdded_ = 0;  // rows the read under way has added
+    std::optional<KeptCallBatch> keptBatch_;  // the read under way
     // A caller whose pop-up came before its window existed.
     struct PendingPopup {
         std::string caption, name, number, company;
