@@ -1,8 +1,11 @@
 #include "app/integrations/mqtt/MqttPayload.h"
+#include "app/integrations/mqtt/TopicPrefix.h"
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -71,6 +74,35 @@ TEST(MqttPayload, PrefixIsUtf8WithoutTrailingSlashAndRefusesWildcards) {
     EXPECT_EQ(topics.line, "home/phone/line");
     EXPECT_EQ(topics.call, "home/phone/call");
     EXPECT_EQ(topics.lastCall, "home/phone/last_call");
+}
+
+TEST(MqttPayload, PrefixProblemNamesWhatTheBrokerCannotUse) {
+    const std::vector<std::pair<std::string, std::string>> refused = {
+        {"", "The topic prefix is empty."},
+        {"home/+/phone", "The topic prefix cannot hold \"+\": it is a wildcard in MQTT."},
+        {"home/#", "The topic prefix cannot hold \"#\": it is a wildcard in MQTT."},
+        {"line\t1", "The topic prefix cannot hold a TAB (character 9): MQTT topics cannot hold control characters."},
+        {std::string("a\0b", 3),
+         "The topic prefix cannot hold a NUL (character 0): MQTT topics cannot hold control characters."},
+        {"a\x01", "The topic prefix cannot hold a control character (character 1): MQTT topics cannot hold control "
+                  "characters."},
+        {"a\x7F", "The topic prefix cannot hold a DEL (character 127): MQTT topics cannot hold control characters."},
+        // The bytes the code page leaves undefined are the C1 control characters.
+        {"line\x81", "The topic prefix cannot hold a control character (character 129): MQTT topics cannot hold "
+                     "control characters."},
+        {"$SYS/phone", "The topic prefix cannot begin with \"$\": topics that begin with it are the broker's own."},
+        {"/phone", "The topic prefix cannot begin with \"/\": the first level of every topic would have no name."},
+        {"home/phone/", "The topic prefix cannot end with \"/\": a level of every topic would have no name."},
+        {"home//phone", "The topic prefix cannot hold \"//\": the level between the two would have no name."},
+        // The first fault from the left is the one named.
+        {"a#b+c", "The topic prefix cannot hold \"#\": it is a wildcard in MQTT."},
+    };
+    for (const auto& [prefix, sentence] : refused) EXPECT_EQ(mqtt::PrefixProblem(prefix), sentence) << prefix;
+    // Printable Windows-1252 signs (0x80 is the euro sign), spaces and inner
+    // '$' are fine.
+    for (const std::string prefix : {"brisa-ringlore", "office/line 2", "Caf\xE9/\x80", "a$b", "x"}) {
+        EXPECT_EQ(mqtt::PrefixProblem(prefix), std::nullopt) << prefix;
+    }
 }
 
 TEST(MqttPayload, DiscoveryAnnouncesTheThreeEntities) {
