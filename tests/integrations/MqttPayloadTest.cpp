@@ -37,13 +37,16 @@ TEST(MqttPayload, JsonStringEscapesAndConvertsToUtf8) {
 }
 
 TEST(MqttPayload, CallJsonHasEveryFieldInOrder) {
-    const CallEvent call{"ring", "IN", "01632960333", "Tobias \"Toby\" Fenwick", "Fenwick Joinery",
-                         "03/02/2024", "14:05:09", "00:00:00"};
+    CallEvent call{"end", "IN", "01632960333", "Tobias \"Toby\" Fenwick", "Fenwick Joinery",
+                   "03/02/2024", "14:05:09", "00:01:05"};
+    call.answered = true;
     EXPECT_EQ(mqtt::CallJson(call),
-              R"({"event_type":"ring","direction":"IN","number":"01632960333","name":"Tobias \"Toby\" Fenwick",)"
-              R"("company":"Fenwick Joinery","date":"03/02/2024","time":"14:05:09","duration":"00:00:00"})");
+              R"({"event_type":"end","direction":"IN","number":"01632960333","name":"Tobias \"Toby\" Fenwick",)"
+              R"("company":"Fenwick Joinery","date":"03/02/2024","time":"14:05:09","duration":"00:01:05",)"
+              R"("answered":true})");
     EXPECT_EQ(mqtt::CallJson(CallEvent{}),
-              R"({"event_type":"","direction":"","number":"","name":"","company":"","date":"","time":"","duration":""})");
+              R"({"event_type":"","direction":"","number":"","name":"","company":"","date":"","time":"","duration":"",)"
+              R"("answered":false})");
 }
 
 TEST(MqttPayload, NodeIdKeepsOnlyLettersDigitsUnderscoreAndHyphen) {

@@ -70,7 +70,8 @@ std::string CallJson(const CallEvent& call) {
     return Object({Pair("event_type", JsonString(call.eventType)), Pair("direction", JsonString(call.direction)),
                    Pair("number", JsonString(call.number)), Pair("name", JsonString(call.name)),
                    Pair("company", JsonString(call.company)), Pair("date", JsonString(call.date)),
-                   Pair("time", JsonString(call.time)), Pair("duration", JsonString(call.duration))});
+                   Pair("time", JsonString(call.time)), Pair("duration", JsonString(call.duration)),
+                   Pair("answered", call.answered ? "true" : "false")});
 }
 
 std::vector<Message> DiscoveryMessages(std::string_view prefix) {

@@ -16,6 +16,10 @@ struct CallEvent {
     std::string eventType;  // "ring", "dial" or "end"
     std::string direction;  // "IN" or "OUT"
     std::string number, name, company, date, time, duration;
+    // Whether the handset took part in the call: true at the end of an
+    // answered or outgoing call, false at a missed call's end and while the
+    // call is not over yet (ring, dial).
+    bool answered = false;
 };
 
 // The topics under one prefix P.
@@ -46,7 +50,7 @@ std::string NodeId(std::string_view prefix);
 std::string JsonString(std::string_view cp1252);
 
 // {"event_type":…,"direction":…,"number":…,"name":…,"company":…,"date":…,
-//  "time":…,"duration":…} on one line.
+//  "time":…,"duration":…,"answered":true|false} on one line.
 std::string CallJson(const CallEvent& call);
 
 // The retained configuration messages that announce the sensor "Last
