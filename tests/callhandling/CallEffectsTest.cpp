@@ -306,7 +306,8 @@ namespace calltest {
 namespace {
 
 // What others are told about a call comes after its record: a ring with the
-// row as named, each dialled digit, the line, and the end with the duration.
+// row as named, the line, the end with the duration, and an outgoing call's
+// whole number, named, once the handset is down.
 TEST(CallEvents, RingDialLineAndEndFollowTheRecord) {
     CallFixture f;
     f.window.recordCallEvents = true;
@@ -321,10 +322,12 @@ TEST(CallEvents, RingDialLineAndEndFollowTheRecord) {
     On(f);
     const Journal expected = {"wake", "title Ann", "page", "save", "call ring 0123|Ann|",
                               "picture off", "led busy", "line off hook",
-                              "picture on", "led free", "page", "save", "line on hook", "call end 0123|Ann|00:01:05",
-                              "save", "call dial 5||", "save", "call dial 56||",
+                              "picture on", "led free", "page", "save", "line on hook",
+                              "call end 0123|Ann|00:01:05 answered",
+                              "save", "save",
                               "picture off", "led busy", "line off hook",
-                              "picture on", "led free", "page", "save", "line on hook", "call end 56||00:00:00"};
+                              "picture on", "led free", "page", "save", "line on hook", "call dial 56||00:00:00",
+                              "call end 56||00:00:00 answered"};
     EXPECT_EQ(f.journal, expected);
 }
 

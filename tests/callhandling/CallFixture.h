@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <stdexcept>
 #include <optional>
 #include <string>
 #include <vector>
@@ -131,8 +132,16 @@ public:
     void EnableAddSelected() override { journal_.push_back("enable add"); }
     void SetSelectedRowText(const std::string& text) override { journal_.push_back("label " + text); }
     void ReportError(const std::string& text) override { journal_.push_back("error " + text); }
-    void CallChanged(const std::string& eventType, const std::vector<std::string>& row) override {
-        if (recordCallEvents) journal_.push_back("call " + eventType + " " + row[3] + "|" + row[4] + "|" + row[6]);
+    // "call <kind> <number>|<name>|<duration>", " answered" when it says so.
+    void CallEventMade(const CallEvent& event) override {
+        static constexpr const char* kKinds[] = {"ring", "dial", "end", "missed"};
+        if (recordCallEvents) {
+            const auto& cells = event.cells;
+            journal_.push_back("call " + std::string(kKinds[static_cast<int>(event.kind)]) + " " + cells[LIVE_NUMBER] +
+                               "|" + cells[LIVE_NAME] + "|" + cells[LIVE_DURATION] +
+                               (event.answered ? " answered" : ""));
+        }
+        if (eventFails) throw std::runtime_error("listener failed");
     }
     void LineChanged(bool offHook) override {
         if (recordCallEvents) journal_.push_back(offHook ? "line off hook" : "line on hook");
@@ -140,6 +149,7 @@ public:
     std::string NetworkName() override { return networkName; }
 
     bool recordCallEvents = false;
+    bool eventFails = false;
     std::string networkName;
 
     bool pictureFails = false;

@@ -1,7 +1,9 @@
 #include "app/main/calls/CallHandler.h"
 
+#include <algorithm>
 #include <array>
 #include <exception>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -11,7 +13,7 @@
 #include "app/files/UserError.h"
 
 // The texts of side effects that failed during one handler, shown once the
-// handler's record is complete.
+// handler's record is complete, and the call events it made, told before.
 class CallHandler::Failures {
 public:
     // Runs `step`; a UserError it throws is kept for later instead of ending
@@ -29,6 +31,23 @@ public:
     // failure (an unreadable calls.log moved aside by the save).
     std::vector<std::string>& Notices() { return notices_; }
 
+    // The events the handler made, in order; told once its steps are done.
+    std::vector<CallEvent>& Events() { return events_; }
+
+    // Tells the events. A listener that throws is reported like a failed
+    // side effect and stops neither the other events nor the handler.
+    void Tell(CallHandlerEffects& effects) {
+        std::vector<CallEvent> events;
+        events.swap(events_);
+        for (const CallEvent& event : events) {
+            try {
+                effects.CallEventMade(event);
+            } catch (const std::exception& e) {
+                texts_.emplace_back(e.what());
+            }
+        }
+    }
+
     void Report(CallHandlerEffects& effects) {
         std::vector<std::string> texts;
         std::vector<std::string> notices;
@@ -41,6 +60,7 @@ public:
 private:
     std::vector<std::string> texts_;
     std::vector<std::string> notices_;
+    std::vector<CallEvent> events_;
 };
 
 namespace {
@@ -63,10 +83,11 @@ CallHandler::CallHandler(TSettings& settings, LiveCallGrid& liveGrid, CallLogTab
       clock_(clock),
       effects_(effects) {}
 
-// Runs a handler's steps, then `beforeReports` (the pop-up), then reports the
-// side effects that failed on the way, also when a step (the calls.log save)
-// ended the handler with an error: that error is thrown last, so the record,
-// the pop-up and the reports all come before the window's error box.
+// Runs a handler's steps, then tells the call events they made, then
+// `beforeReports` (the pop-up), then reports the side effects that failed on
+// the way, also when a step (the calls.log save) ended the handler with an
+// error: that error is thrown last, so the record, the events, the pop-up
+// and the reports all come before the window's error box.
 void CallHandler::RunReportingFailures(const std::function<void(Failures&)>& steps,
                                        const std::function<void()>& beforeReports) {
     Failures failures;
@@ -76,6 +97,7 @@ void CallHandler::RunReportingFailures(const std::function<void(Failures&)>& ste
     } catch (...) {
         stepError = std::current_exception();
     }
+    failures.Tell(effects_);
     if (beforeReports) {
         try {
             beforeReports();
@@ -90,6 +112,8 @@ void CallHandler::RunReportingFailures(const std::function<void(Failures&)>& ste
 void CallHandler::InsertLiveRow() {
     live_.InsertRowAt1();
     if (outgoingLiveRow_ != 0) ++outgoingLiveRow_;
+    if (ringing_) ++ringing_->liveRow;
+    for (std::size_t& row : answeredRows_) ++row;
     if (selectedRow_ && *selectedRow_ >= 1) {
         ++*selectedRow_;
         effects_.SetSelectedRowText(std::to_string(*selectedRow_));
@@ -106,6 +130,18 @@ void CallHandler::InsertLogRow() {
 void CallHandler::WriteRow1(std::span<const std::string> cells) {
     for (std::size_t column = 0; column < cells.size(); ++column) live_.SetCell(column, 1, cells[column]);
     for (std::size_t column = 0; column < cells.size(); ++column) log_.SetCell(column, 1, cells[column]);
+}
+
+CallEvent CallHandler::MakeEvent(CallEvent::Kind kind, std::size_t liveRow) const {
+    CallEvent event;
+    event.kind = kind;
+    const std::vector<std::string>& row = live_.Rows().at(liveRow);
+    std::copy_n(row.begin(), std::min(row.size(), event.cells.size()), event.cells.begin());
+    event.answered = kind == CallEvent::Kind::Ended;
+    // An on hook may have timed the row while it rang unanswered: that is no
+    // length of a call.
+    if (kind == CallEvent::Kind::Missed) event.cells[LIVE_DURATION].clear();
+    return event;
 }
 
 void CallHandler::IncomingNumber(const std::string& phoneNumber) {
@@ -132,10 +168,14 @@ void CallHandler::IncomingNumber(const std::string& phoneNumber) {
             if (!IsBlankRow(log_.Rows().at(1))) InsertLogRow();
             WriteRow1(cells);
             rowWritten = true;
+            // A call that rang before without an off hook stopped ringing:
+            // a new caller ID comes only between rings of another call.
+            if (ringing_) failures.Events().push_back(MakeEvent(CallEvent::Kind::Missed, ringing_->liveRow));
+            ringing_ = Ringing{1, now.steadyMilliseconds + kUnansweredMilliseconds};
+            failures.Events().push_back(MakeEvent(CallEvent::Kind::Ring, 1));
 
             failures.Try([this] { records_.RebuildPage(); });
             records_.SaveCallLog(failures.Notices());
-            effects_.CallChanged("ring", live_.Rows()[1]);
         },
         // The pop-up shows who is calling even when the save failed; the
         // reports of what failed come after it.
@@ -164,11 +204,25 @@ void CallHandler::DialledCharacter(const std::string& dialedChar) {
         live_.SetCell(LIVE_NUMBER, outgoingLiveRow_, dialedNumber_);
         log_.SetCell(CALL_LOG_NUMBER, outgoingLogRow_, dialedNumber_);
         RunReportingFailures([this](Failures& failures) { records_.SaveCallLog(failures.Notices()); });
-        effects_.CallChanged("dial", live_.Rows()[outgoingLiveRow_]);
     }
 }
 
+void CallHandler::CheckUnanswered() {
+    if (!ringing_ || clock_.Now().steadyMilliseconds < ringing_->deadline) return;
+    RunReportingFailures([this](Failures& failures) {
+        failures.Events().push_back(MakeEvent(CallEvent::Kind::Missed, ringing_->liveRow));
+        ringing_.reset();
+    });
+}
+
+std::optional<std::int64_t> CallHandler::UnansweredDeadline() const {
+    if (!ringing_) return std::nullopt;
+    return ringing_->deadline;
+}
+
 void CallHandler::HookEvent(std::int16_t code) {
+    // An off hook after the time ran out does not answer the call.
+    if (code == kEventOffHook) CheckUnanswered();
     if (code == kEventOffHook) RunReportingFailures([this](Failures& failures) { OffHook(failures); });
     if (code == kEventOnHook) RunReportingFailures([this](Failures& failures) { OnHook(failures); });
 }
@@ -179,6 +233,8 @@ void CallHandler::OffHook(Failures& failures) {
     failures.Try([this] { effects_.ShowHookPicture(true); });
     effects_.SetLedBusy(true);
     offHookMilliseconds_ = clock_.Now().steadyMilliseconds;
+    // The ringing call is answered: it ends with the handset.
+    if (ringing_) answeredRows_.push_back(std::exchange(ringing_, std::nullopt)->liveRow);
     effects_.LineChanged(true);
 }
 
@@ -191,14 +247,11 @@ void CallHandler::OnHook(Failures& failures) {
     dialedNumber_.clear();
     const std::size_t outgoingLive = std::exchange(outgoingLiveRow_, 0);
     const std::size_t outgoingLog = std::exchange(outgoingLogRow_, 0);
+    const std::vector<std::size_t> answeredRows = std::exchange(answeredRows_, {});
 
-    // The row of the call that ended: the one just timed, else the call
-    // being dialled.
-    std::size_t endedRow = outgoingLive;
     bool changed = false;
     if (callRowOpen_) {
         changed = true;
-        endedRow = 1;
         // Before any off hook there is no call to time.
         const std::int64_t now = clock_.Now().steadyMilliseconds;
         const std::string duration = DurationText(offHookMilliseconds_ ? now - *offHookMilliseconds_ : 0);
@@ -222,8 +275,17 @@ void CallHandler::OnHook(Failures& failures) {
         // Saved here too, so that the duration and the name survive a crash.
         records_.SaveCallLog(failures.Notices());
     }
+    // The calls the handset took part in end, the oldest (lowest in the
+    // grid) first; an outgoing call's number is complete and named now.
+    std::vector<std::size_t> ended = answeredRows;
+    if (outgoingLive != 0) ended.push_back(outgoingLive);
+    std::sort(ended.begin(), ended.end(), std::greater<>());
+    for (const std::size_t row : ended) {
+        if (row == outgoingLive) failures.Events().push_back(MakeEvent(CallEvent::Kind::Dialled, row));
+        failures.Events().push_back(MakeEvent(CallEvent::Kind::Ended, row));
+    }
+
     effects_.LineChanged(false);
-    if (endedRow != 0 && endedRow < live_.RowCount()) effects_.CallChanged("end", live_.Rows()[endedRow]);
 }
 
 bool CallHandler::NameOutgoing(std::size_t liveRow, std::size_t logRow) {

@@ -5,6 +5,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "app/calllog/CallLogTable.h"
 #include "app/lineside/LineSide.h"
@@ -20,6 +21,10 @@
 inline constexpr std::int16_t kEventOffHook = HOOK_EVENT_OFF_HOOK;
 inline constexpr std::int16_t kEventOnHook = HOOK_EVENT_ON_HOOK;
 
+// How long an incoming call may ring without an off hook before it counts as
+// missed.
+inline constexpr std::int64_t kUnansweredMilliseconds = 45'000;
+
 // The main window's handling of the caller-ID control's events and of the
 // live grid's selection, as logic over the tables: every call becomes a row
 // at the top of the live grid and of the call log, named from the phone
@@ -27,6 +32,14 @@ inline constexpr std::int16_t kEventOnHook = HOOK_EVENT_ON_HOOK;
 // page are kept through CallRecordKeeping (the program's data); everything
 // the window shows or switches goes through CallHandlerEffects and LineSide,
 // so the window's slots only convert their arguments and call these methods.
+//
+// Once a handler's record is in (also when its save failed), it tells the
+// effects what happened to calls as CallEvents, before the pop-up and the
+// reports: a ring at each incoming call; at an on hook the end of each call
+// the handset took part in, an outgoing call's dialled number first; an
+// incoming call that rang without an off hook ends as missed when the next
+// caller ID comes or once kUnansweredMilliseconds have passed, which
+// CheckUnanswered finds (the handler has no timer of its own).
 //
 // All methods run on the user-interface thread. While a handler waits in a
 // modal window (the pop-up, a message box) further events may be handled;
@@ -61,6 +74,14 @@ public:
     // neither rebuilds the page nor saves calls.log.
     void HookEvent(std::int16_t code);
 
+    // Ends the ringing call as missed when kUnansweredMilliseconds have
+    // passed since its caller ID without an off hook; otherwise nothing.
+    // The window calls it when UnansweredDeadline comes.
+    void CheckUnanswered();
+    // When the call that rings unanswered will count as missed, on the
+    // clock's monotonic milliseconds; none while no call rings unanswered.
+    std::optional<std::int64_t> UnansweredDeadline() const;
+
     // The user selected a cell in row `modelRow` of the live grid (the
     // LiveCallGrid row, 1 being the newest call, whatever the view's sort
     // order): enables "&Add Selected Number" and shows the row number. The
@@ -90,6 +111,9 @@ private:
     void InsertLiveRow();
     void InsertLogRow();
     void WriteRow1(std::span<const std::string> cells);
+    // The event of the call in this live row, with the row's cells as they
+    // are now.
+    CallEvent MakeEvent(CallEvent::Kind kind, std::size_t liveRow) const;
     void RunReportingFailures(const std::function<void(Failures&)>& steps,
                               const std::function<void()>& beforeReports = {});
 
@@ -110,5 +134,15 @@ private:
     // rings in while dialling goes in above and moves them down.
     std::size_t outgoingLiveRow_ = 0;
     std::size_t outgoingLogRow_ = 0;
+    // The newest incoming call that rings with no off hook since its caller
+    // ID: its live row and when it counts as missed.
+    struct Ringing {
+        std::size_t liveRow = 0;
+        std::int64_t deadline = 0;
+    };
+    std::optional<Ringing> ringing_;
+    // The live rows of incoming calls the handset went off hook for; they end
+    // at the next on hook.
+    std::vector<std::size_t> answeredRows_;
     std::optional<std::size_t> selectedRow_;
 };

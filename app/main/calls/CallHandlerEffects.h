@@ -1,6 +1,7 @@
 #pragma once
 #include <string>
-#include <vector>
+
+#include "app/main/calls/CallEvent.h"
 
 // What the call handlers need from the main window besides the tables and
 // the record keeping: the screen and the other windows. All texts are Windows-1252. The
@@ -41,10 +42,9 @@ public:
 
     // For what tells others about calls (desktop notifications, MQTT). Called
     // once the call's record is in; must not throw and must not wait.
-    // A call's row changed: "ring" (an incoming call's row is in), "dial"
-    // (the dialled number grew) or "end" (the handset went down; the
-    // duration is in). `row` holds the live grid's seven cells.
-    virtual void CallChanged(const std::string& /*eventType*/, const std::vector<std::string>& /*row*/) {}
+    // Something happened to a call (see CallEvent): its ring, its dialled
+    // number, its end.
+    virtual void CallEventMade(const CallEvent& /*event*/) {}
     // The handset went off hook (true) or back on hook.
     virtual void LineChanged(bool /*offHook*/) {}
     // The name the network sent with the incoming call being handled, when

@@ -18,6 +18,7 @@
 #include <QStatusBar>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cstdio>
 #include <utility>
 
@@ -150,6 +151,13 @@ TForm1::TForm1(ProgramData& programData, QWidget* parent)
     // The call handling exists before the control is connected, so no event
     // of the control ever finds it missing.
     data_.StartCallHandling(lineSide_, clock_, static_cast<CallHandlerEffects&>(*this));
+    // A call that rings on without an off hook is missed once its time is up;
+    // the timer is set from each call event.
+    unansweredTimer_.setSingleShot(true);
+    connect(&unansweredTimer_, &QTimer::timeout, this, [this] {
+        ui::Guarded(this, [this] { data_.Calls().CheckUnanswered(); });
+        ArmUnansweredCheck();
+    });
     data_.OnPageRebuilt([this] {
         if (windows_.remote != nullptr) windows_.remote->ShowServerState();
     });
@@ -656,17 +664,39 @@ void TForm1::ShowHookPicture(bool offHook) {
     tray_->SetPicture(picture);
 }
 
-void TForm1::CallChanged(const std::string& eventType, const std::vector<std::string>& row) {
+void TForm1::CallEventMade(const CallEvent& event) {
+    ArmUnansweredCheck();
     try {
-        if (eventType == "ring") notifier_->NotifyCall(row[LIVE_NAME], row[LIVE_NUMBER], row[LIVE_COMPANY]);
+        const auto& row = event.cells;
+        if (event.kind == CallEvent::Kind::Ring)
+            notifier_->NotifyCall(row[LIVE_NAME], row[LIVE_NUMBER], row[LIVE_COMPANY]);
         if (mqtt_) {
-            mqtt_->PublishCall(mqtt::CallEvent{eventType, row[LIVE_CALL], row[LIVE_NUMBER], row[LIVE_NAME], row[LIVE_COMPANY],
-                                         row[LIVE_DATE], row[LIVE_TIME], row[LIVE_DURATION]});
+            mqtt::CallEvent call;
+            call.eventType = EventTypeWord(event.kind);
+            call.direction = row[LIVE_CALL];
+            call.number = row[LIVE_NUMBER];
+            call.name = row[LIVE_NAME];
+            call.company = row[LIVE_COMPANY];
+            call.date = row[LIVE_DATE];
+            call.time = row[LIVE_TIME];
+            call.duration = row[LIVE_DURATION];
+            call.answered = event.answered;
+            mqtt_->PublishCall(call);
         }
     } catch (const std::exception& e) {
         // Telling others never stands in the way of the call's record.
         std::fprintf(stderr, "BrisaRinglore: a call could not be passed on: %s\n", e.what());
     }
+}
+
+void TForm1::ArmUnansweredCheck() {
+    const std::optional<std::int64_t> deadline = data_.Calls().UnansweredDeadline();
+    if (!deadline) {
+        unansweredTimer_.stop();
+        return;
+    }
+    const std::int64_t left = *deadline - clock_.Now().steadyMilliseconds;
+    unansweredTimer_.start(static_cast<int>(std::clamp<std::int64_t>(left, 0, kUnansweredMilliseconds)));
 }
 
 void TForm1::LineChanged(bool offHook) {

@@ -151,6 +151,9 @@ private:
     void ShowLed();
     QPixmap HookPicture(const char* fileName) const;
     void AfterCallEvent();
+    // Sets unansweredTimer_ to the call handler's deadline for the call that
+    // rings unanswered, or stops it when there is none.
+    void ArmUnansweredCheck();
     // Writes the control's device reports not yet taken to standard error.
     void LogDeviceErrors();
     void FetchKeptCalls();
@@ -193,7 +196,7 @@ private:
     void EnableAddSelected() override;
     void SetSelectedRowText(const std::string& text) override;
     void ReportError(const std::string& text) override;
-    void CallChanged(const std::string& eventType, const std::vector<std::string>& row) override;
+    void CallEventMade(const CallEvent& event) override;
     void LineChanged(bool offHook) override;
     std::string NetworkName() override;
 
@@ -236,4 +239,6 @@ private:
     mqtt::MqttSettings mqttSettings_;  // what the publisher runs with, to see a change
     QTimer mqttStateTimer_;
     QTimer integrationsTimer_;  // shows the broker's state while the Integrations window is open
+    // Fires when the call ringing unanswered counts as missed.
+    QTimer unansweredTimer_;
 };
