@@ -307,13 +307,16 @@ void MqttPublisher::PublishCall(const CallEvent& call) {
     if (!thread_.joinable()) return;
     Core& core = *core_;
     std::string payload = CallJson(call);
+    // A call's first event (its ring, or its whole dialled number) names it
+    // in P/last_call; its end does not, so that topic changes once per call.
+    const bool newCall = call.eventType != "end";
     std::lock_guard lock(core.mutex);
-    core.lastCall = payload;
+    if (newCall) core.lastCall = payload;
     core.calls.push_back({std::move(payload), 0});
     if (core.calls.size() > kMaxKeptCalls) core.calls.pop_front();
     if (core.connected) {
         core.calls.back().mid = core.Publish(core.topics.call, core.calls.back().payload, false);
-        core.Publish(core.topics.lastCall, core.lastCall, true);
+        if (newCall) core.Publish(core.topics.lastCall, core.lastCall, true);
     }
 }
 

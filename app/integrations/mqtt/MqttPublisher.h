@@ -6,7 +6,9 @@
 //   P/line       retained, QoS 1  "on_hook" / "off_hook": at each
 //                                 PublishLine and once after connecting
 //   P/call       QoS 1            the call's JSON (CallJson) at each PublishCall
-//   P/last_call  retained, QoS 1  the latest P/call payload
+//   P/last_call  retained, QoS 1  the latest P/call payload that begins a
+//                                 call ("ring" or "dial", not "end"): it
+//                                 changes once per call
 //   homeassistant/<component>/<node>/<object>/config  retained, QoS 1, when
 //                                 discovery is on (DiscoveryMessages)
 //
