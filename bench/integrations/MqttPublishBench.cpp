@@ -5,6 +5,7 @@
 
 #include "app/integrations/mqtt/MqttPublisher.h"
 #include "tests/integrations/MqttTestBroker.h"
+#include "tests/support/Files.h"
 
 namespace {
 
@@ -23,7 +24,8 @@ const mqtt::CallEvent kCall{"ring", "IN", "01632960333", "Tobias Fenwick", "Fenw
 void PublishCallConnected(benchmark::State& state) {
     mqtttest::TestBroker broker;
     broker.Start();
-    mqtt::MqttPublisher publisher(Settings(broker.Port()));
+    const testsupport::TempFolder folder;
+    mqtt::MqttPublisher publisher(Settings(broker.Port()), folder.Path());
     if (!mqtttest::WaitUntil([&] { return publisher.Connected(); })) {
         state.SkipWithError("not connected");
         return;
@@ -34,7 +36,8 @@ BENCHMARK(PublishCallConnected)->Iterations(20000);
 
 void PublishCallNoBroker(benchmark::State& state) {
     mqtttest::TestBroker broker;  // picks a port with nothing listening
-    mqtt::MqttPublisher publisher(Settings(broker.Port()));
+    const testsupport::TempFolder folder;
+    mqtt::MqttPublisher publisher(Settings(broker.Port()), folder.Path());
     for (auto _ : state) publisher.PublishCall(kCall);
 }
 BENCHMARK(PublishCallNoBroker);

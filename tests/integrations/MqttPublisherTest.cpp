@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tests/integrations/MqttTestBroker.h"
+#include "tests/support/Files.h"
 
 namespace {
 
@@ -79,10 +80,11 @@ void MakeWatcherSession(TestBroker& broker) {
 }
 
 TEST(MqttPublisher, PublishesRetainedStateDiscoveryAndCalls) {
+    const testsupport::TempFolder folder;
     TestBroker broker;
     broker.Start();
     std::atomic<int> changes = 0;
-    MqttPublisher publisher(Settings(broker.Port()), [&] { ++changes; });
+    MqttPublisher publisher(Settings(broker.Port()), folder.Path(), [&] { ++changes; });
     ASSERT_TRUE(WaitUntil([&] { return publisher.Connected(); })) << publisher.StateText();
     EXPECT_EQ(publisher.StateText(), "Connected to 127.0.0.1:" + std::to_string(broker.Port()));
     EXPECT_GE(changes.load(), 1);
@@ -120,10 +122,11 @@ TEST(MqttPublisher, PublishesRetainedStateDiscoveryAndCalls) {
 }
 
 TEST(MqttPublisher, CleanDestructionLeavesOfflineRetained) {
+    const testsupport::TempFolder folder;
     TestBroker broker;
     broker.Start();
     {
-        MqttPublisher publisher(Settings(broker.Port()));
+        MqttPublisher publisher(Settings(broker.Port()), folder.Path());
         ASSERT_TRUE(WaitUntil([&] { return publisher.Connected(); })) << publisher.StateText();
     }
     TestSubscriber subscriber(broker.Port(), {kPrefix + "/status"});
@@ -132,12 +135,13 @@ TEST(MqttPublisher, CleanDestructionLeavesOfflineRetained) {
 }
 
 TEST(MqttPublisher, BrokerDownAtStartGetsEverythingOnceItRuns) {
+    const testsupport::TempFolder folder;
     TestBroker broker;
     broker.Start();
     MakeWatcherSession(broker);
     broker.Stop();
 
-    MqttPublisher publisher(Settings(broker.Port()));
+    MqttPublisher publisher(Settings(broker.Port()), folder.Path());
     ASSERT_TRUE(WaitUntil([&] { return publisher.StateText().find("Connection refused") != std::string::npos; }))
         << publisher.StateText();
     EXPECT_EQ(publisher.StateText(),
@@ -154,10 +158,11 @@ TEST(MqttPublisher, BrokerDownAtStartGetsEverythingOnceItRuns) {
 }
 
 TEST(MqttPublisher, BrokerRestartDeliversTheLatestHundredCallsInOrder) {
+    const testsupport::TempFolder folder;
     TestBroker broker;
     broker.Start();
     MakeWatcherSession(broker);
-    MqttPublisher publisher(Settings(broker.Port()));
+    MqttPublisher publisher(Settings(broker.Port()), folder.Path());
     ASSERT_TRUE(WaitUntil([&] { return publisher.Connected(); })) << publisher.StateText();
     publisher.PublishCall(Call(0));
 
@@ -181,6 +186,7 @@ TEST(MqttPublisher, BrokerRestartDeliversTheLatestHundredCallsInOrder) {
 }
 
 TEST(MqttPublisher, LogInIsAcceptedOrRefusedWithTheReason) {
+    const testsupport::TempFolder folder;
     struct Case {
         std::string username, password;
         bool accepted;
@@ -198,7 +204,7 @@ TEST(MqttPublisher, LogInIsAcceptedOrRefusedWithTheReason) {
         MqttSettings settings = Settings(broker.Port());
         settings.username = c.username;
         settings.password = c.password;
-        MqttPublisher publisher(settings);
+        MqttPublisher publisher(settings, folder.Path());
         if (c.accepted) {
             EXPECT_TRUE(WaitUntil([&] { return publisher.Connected(); })) << publisher.StateText();
         } else {
@@ -215,6 +221,7 @@ TEST(MqttPublisher, LogInIsAcceptedOrRefusedWithTheReason) {
 }
 
 TEST(MqttPublisher, SettingsThatCannotConnectSayWhy) {
+    const testsupport::TempFolder folder;
     struct Case {
         MqttSettings settings;
         std::string text;
@@ -232,13 +239,13 @@ TEST(MqttPublisher, SettingsThatCannotConnectSayWhy) {
         {off, "Not connected: MQTT publishing is off"},
         {noHost, "Not connected: no broker host is set"},
         {badPort, "Not connected: the port 70000 is not between 1 and 65535"},
-        {wildcard, "Not connected: the topic prefix is empty or holds + or #"},
+        {wildcard, "Not connected: The topic prefix cannot hold \"#\": it is a wildcard in MQTT."},
         {unknownHost, "Not connected: the host name no-such-host.invalid could not be resolved"},
     };
     for (const auto& c : cases) {
         const auto start = std::chrono::steady_clock::now();
         {
-            MqttPublisher publisher(c.settings);
+            MqttPublisher publisher(c.settings, folder.Path());
             // Publishing while not connected is harmless.
             publisher.PublishLine(true);
             publisher.PublishCall(Call(1));

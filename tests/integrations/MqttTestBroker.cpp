@@ -79,6 +79,10 @@ TestBroker::TestBroker(const std::string& user, const std::string& password) : p
 
 TestBroker::~TestBroker() { Stop(); }
 
+void TestBroker::Configure(const std::string& line) {
+    folder_.Write("mosquitto.conf", testsupport::ReadFile(folder_.File("mosquitto.conf")) + line + "\n");
+}
+
 void TestBroker::Start() {
     process_ = std::make_unique<testsupport::ChildProcess>(
         "/usr/sbin/mosquitto", std::vector<std::string>{"-c", folder_.File("mosquitto.conf")},
@@ -95,11 +99,13 @@ void TestBroker::Stop() {
     process_.reset();
 }
 
-TestSubscriber::TestSubscriber(int port, std::vector<std::string> filters, std::string clientId)
+TestSubscriber::TestSubscriber(int port, std::vector<std::string> filters, std::string clientId,
+                               const std::string& user, const std::string& password)
     : filters_(std::move(filters)) {
     static const int library = mosquitto_lib_init();
     (void)library;
     client_ = mosquitto_new(clientId.empty() ? nullptr : clientId.c_str(), clientId.empty(), this);
+    if (!user.empty()) mosquitto_username_pw_set(client_, user.c_str(), password.c_str());
     mosquitto_connect_with_flags_callback_set(client_, [](mosquitto* m, void* self, int rc, int flags) {
         auto* s = static_cast<TestSubscriber*>(self);
         if (rc != 0) return;
@@ -115,10 +121,11 @@ TestSubscriber::TestSubscriber(int port, std::vector<std::string> filters, std::
         for (auto& filter : s->filters_) names.push_back(filter.data());
         mosquitto_subscribe_multiple(m, nullptr, static_cast<int>(names.size()), names.data(), 1, 0, nullptr);
     });
-    mosquitto_subscribe_callback_set(client_, [](mosquitto*, void* self, int, int, const int*) {
+    mosquitto_subscribe_callback_set(client_, [](mosquitto*, void* self, int mid, int, const int*) {
         auto* s = static_cast<TestSubscriber*>(self);
         std::lock_guard lock(s->mutex_);
         s->ready_ = true;
+        s->confirmed_.insert(mid);
         s->changed_.notify_all();
     });
     mosquitto_message_callback_set(client_, [](mosquitto*, void* self, const mosquitto_message* message) {
@@ -152,6 +159,13 @@ bool TestSubscriber::WaitFor(const std::string& topic, const std::string& payloa
         return std::any_of(messages_.begin(), messages_.end(),
                            [&](const Received& r) { return r.topic == topic && r.payload == payload; });
     });
+}
+
+bool TestSubscriber::Flush(std::chrono::milliseconds timeout) {
+    int mid = 0;
+    if (mosquitto_subscribe(client_, &mid, "brisa-ringlore-test/flush", 0) != MOSQ_ERR_SUCCESS) return false;
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, timeout, [&] { return confirmed_.count(mid) > 0; });
 }
 
 std::vector<Received> TestSubscriber::Messages() const {

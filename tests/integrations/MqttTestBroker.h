@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <ostream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,8 @@ public:
     TestBroker(const std::string& user = "", const std::string& password = "");
     ~TestBroker();
 
+    // Adds a line to the configuration; before Start.
+    void Configure(const std::string& line);
     // Runs the broker and waits until it accepts connections.
     void Start();
     // Ends it (SIGTERM) and waits for it.
@@ -50,7 +53,9 @@ public:
     // Subscribes with QoS 1 to the topic filters. With a client id the
     // session is persistent: it subscribes only when the broker holds no
     // session for it, and messages published while it is away are kept.
-    TestSubscriber(int port, std::vector<std::string> filters, std::string clientId = "");
+    // With a user, it logs in.
+    TestSubscriber(int port, std::vector<std::string> filters, std::string clientId = "", const std::string& user = "",
+                   const std::string& password = "");
     ~TestSubscriber();
     TestSubscriber(const TestSubscriber&) = delete;
     TestSubscriber& operator=(const TestSubscriber&) = delete;
@@ -61,6 +66,10 @@ public:
     // Waits until a message with this topic and payload has come.
     bool WaitFor(const std::string& topic, const std::string& payload,
                  std::chrono::milliseconds timeout = std::chrono::seconds(10));
+    // Waits until everything the broker had for this subscriber when called
+    // (the retained messages of the subscription, say) has arrived: one more
+    // subscription's confirmation comes after them.
+    bool Flush(std::chrono::milliseconds timeout = std::chrono::seconds(10));
     std::vector<Received> Messages() const;
     void Clear();
 
@@ -70,6 +79,7 @@ private:
     mutable std::mutex mutex_;
     std::condition_variable changed_;
     bool ready_ = false;
+    std::set<int> confirmed_;  // the message ids of the subscriptions confirmed
     std::vector<Received> messages_;
 };
 

@@ -2,7 +2,7 @@
 // Publishes the line and its calls to an MQTT broker, with P = TopicPrefix:
 //
 //   P/status     retained, QoS 1  "online" once connected; "offline" as the
-//                                 will and at a clean destruction
+//                                 will and when a connection ends cleanly
 //   P/line       retained, QoS 1  "on_hook" / "off_hook": at each
 //                                 PublishLine and once after connecting
 //   P/call       QoS 1            the call's JSON (CallJson) at each PublishCall
@@ -12,18 +12,34 @@
 //   homeassistant/<component>/<node>/<object>/config  retained, QoS 1, when
 //                                 discovery is on (DiscoveryMessages)
 //
-// Threads. The constructor, PublishLine, PublishCall, StateText, Connected
-// and the destructor may be called from one thread or several (normally the
-// user-interface thread); none of them waits for the network: at most they
-// hand a message to libmosquitto or queue it. Name resolution, connecting,
-// reading and writing, the back-off between attempts and every libmosquitto
-// callback run on the publisher's own network thread.
+// Threads. The constructor, Apply, PublishLine, PublishCall, StateText,
+// Connected and the destructor may be called from one thread or several
+// (normally the user-interface thread); none of them waits for the network:
+// at most they hand a message to libmosquitto or queue it. Name resolution,
+// connecting, reading and writing, the back-off between attempts, the
+// goodbye at a change of settings and every libmosquitto callback run on the
+// publisher's own network thread.
 //
 // A broker that is down or goes away changes nothing for the caller: the
 // publisher connects again by itself (1 s, doubling up to 30 s between
-// attempts). Calls that were not confirmed by the broker are kept, at most
-// the latest 100, and sent in order once connected again, after
-// P/status, the discovery messages and P/line and before P/last_call.
+// attempts; the delay starts again at 1 s only after a connection that
+// lasted a minute, so a broker that keeps closing the connection is not
+// hammered). Calls that were not confirmed by the broker are kept, at most
+// the latest 100, across reconnections and changes of settings, and sent in
+// order once connected again, after P/status, the discovery messages and
+// P/line and before P/last_call.
+//
+// The client id comes from the host name and the program folder (ClientId),
+// so copies of the program in other folders or on other machines never take
+// each other's connection. The publisher speaks MQTT 5, so that a broker can
+// say that another client took the session over (the publisher then waits 5
+// minutes before it tries again); a broker that refuses MQTT 5 is spoken to
+// in MQTT 3.1.1.
+//
+// The "end" messages of calls the broker has not confirmed at destruction
+// are kept in the program folder (PendingCalls) and sent at the next start
+// before any new call, marked "replayed":true. Rings and dials are never
+// sent again after a restart.
 //
 // StateText never holds the password.
 
@@ -58,26 +74,45 @@ public:
     using StateChanged = std::function<void()>;
 
     // Starts connecting when the settings are enabled and usable; returns at
-    // once either way.
-    explicit MqttPublisher(MqttSettings settings, StateChanged stateChanged = {});
-    // When connected: publishes P/status "offline" and disconnects cleanly.
-    // Waits about 3 s at most in all, even when the network thread is stuck.
+    // once either way. programFolder (with a trailing '/') names the client
+    // id and holds the file of unconfirmed "end" messages, which are queued
+    // first; empty: no such file.
+    MqttPublisher(MqttSettings settings, std::string programFolder, StateChanged stateChanged = {});
+    // When connected: publishes P/status "offline" and disconnects cleanly;
+    // then keeps the unconfirmed "end" messages in the program folder.
+    // Waits about 3 s at most, even when the network thread is stuck.
     ~MqttPublisher();
     MqttPublisher(const MqttPublisher&) = delete;
     MqttPublisher& operator=(const MqttPublisher&) = delete;
 
+    // Takes new settings; the same settings change nothing. The queue of
+    // unconfirmed calls stays. A connection made with the old settings says
+    // goodbye first: it empties the retained topics the new settings no
+    // longer publish on that broker (all of them when MQTT is switched off or
+    // the broker changes; the old prefix's when the prefix changes; the
+    // discovery configurations when discovery is switched off), publishes
+    // "offline" when P/status stays, and disconnects. A removal that could
+    // not be confirmed is sent at the next connection to the same broker.
+    void Apply(const MqttSettings& settings);
+
     void PublishLine(bool offHook);
+    // Queued while MQTT is enabled, even when the settings cannot connect
+    // yet; dropped while it is switched off.
     void PublishCall(const CallEvent& call);
 
-    // "Connected to host:port" or "Not connected: <why>", in the program's
-    // internal text.
+    // "Connected to host:port", "Publishing to host:port fails: <why>" or
+    // "Not connected: <why>", in the program's internal text.
     std::string StateText() const;
+    // Connected with the current settings.
     bool Connected() const;
 
     // What the network thread shares with the caller's threads.
     struct Core;
 
 private:
+    // Writes the "end" messages still unconfirmed to the program folder.
+    void KeepUnconfirmedEnds();
+
     // Shared with the network thread, which may outlive this object when it
     // is stuck (in a name look-up, say) at destruction.
     std::shared_ptr<Core> core_;

@@ -474,23 +474,23 @@ void TForm1::Integrations1Click() {
 void TForm1::ApplyIntegrations() {
     const IntegrationSettings& settings = data_.Integrations();
     notifier_->SetEnabled(settings.NotifyEnabled);
-    if (!settings.MqttEnabled) {
-        mqtt_.reset();
-        return;
-    }
     mqtt::MqttSettings mqtt;
-    mqtt.enabled = true;
+    mqtt.enabled = settings.MqttEnabled;
     mqtt.host = settings.MqttHost;
     mqtt.port = settings.MqttPort;
     mqtt.topicPrefix = settings.MqttTopicPrefix;
     mqtt.username = settings.MqttUsername;
     mqtt.password = settings.MqttPassword;
     mqtt.discovery = settings.MqttDiscovery;
-    if (mqtt_ && mqttSettings_ == mqtt) return;
-    mqtt_.reset();  // a clean goodbye to the old broker first
-    mqttSettings_ = mqtt;
-    mqtt_ = std::make_unique<mqtt::MqttPublisher>(mqtt);
-    mqtt_->PublishLine(ledBusy_);
+    // Once made, the publisher lives as long as the window: a change of
+    // settings keeps the calls the broker has not confirmed yet, and
+    // switching MQTT off takes what the program left on the broker away.
+    if (mqtt_) {
+        mqtt_->Apply(mqtt);
+    } else if (mqtt.enabled) {
+        mqtt_ = std::make_unique<mqtt::MqttPublisher>(mqtt, data_.ProgramFolder());
+        mqtt_->PublishLine(ledBusy_);
+    }
 }
 
 bool TForm1::UseNetworkName() const { return data_.Integrations().NetworkName; }

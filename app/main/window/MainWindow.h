@@ -236,7 +236,6 @@ private:
     TrayIcon* tray_ = nullptr;
     DesktopNotifier* notifier_ = nullptr;
     std::unique_ptr<mqtt::MqttPublisher> mqtt_;
-    mqtt::MqttSettings mqttSettings_;  // what the publisher runs with, to see a change
     QTimer mqttStateTimer_;
     QTimer integrationsTimer_;  // shows the broker's state while the Integrations window is open
     // Fires when the call ringing unanswered counts as missed.
