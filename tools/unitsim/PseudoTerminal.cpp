@@ -56,13 +56,16 @@ bool PseudoTerminal::Write(std::span<const std::uint8_t> bytes) {
             bytes = bytes.subspan(static_cast<std::size_t>(n));
         } else if (n < 0 && errno == EINTR) {
             continue;
-        } else if (n < 0 && errno == EAGAIN && !discarded) {
+        } else if (n < 0 && errno == EAGAIN) {
+            // A PC that reads, however slowly, gets every byte, as from a
+            // line; one that has not read for a second is not listening,
+            // and what it left unread is lost once, as on a line without a
+            // listener.
+            pollfd p{master_, POLLOUT, 0};
+            if (poll(&p, 1, 1000) > 0) continue;
+            if (discarded) return false;
             DiscardUnread();
             discarded = true;
-        } else if (n < 0 && errno == EAGAIN) {
-            // The PC is reading but slower than we write: give it a moment.
-            pollfd p{master_, POLLOUT, 0};
-            if (poll(&p, 1, 1000) <= 0) return false;
         } else {
             return false;
         }

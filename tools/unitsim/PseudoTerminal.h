@@ -30,9 +30,10 @@ public:
     int MasterFd() const { return master_; }
     int SlaveFd() const { return slave_; }
 
-    // Writes all bytes to the PC. When the slave's input queue is full (no
-    // one is reading the line) its unread bytes are discarded first, as a
-    // line without a listener loses them. False when the bytes were dropped.
+    // Writes all bytes to the PC, waiting while it reads. When the slave's
+    // input queue stays full for a second (no one is reading the line) its
+    // unread bytes are discarded once, as a line without a listener loses
+    // them. False when the bytes were dropped.
     bool Write(std::span<const std::uint8_t> bytes);
 
     // Discards what was sent to the PC and not yet read by it.
