@@ -1,32 +1,41 @@
 #include "app/integrations/IntegrationSettings.h"
 
 #include <array>
+#include <optional>
 #include <system_error>
 
 #include "app/files/FileIo.h"
-#include "app/main/settings/IniText.h"
 #include "app/files/UserError.h"
+#include "app/integrations/mqtt/TopicPrefix.h"
+#include "app/main/settings/IniText.h"
 
 namespace {
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+// Longest text value taken from the file, in bytes, as for callerid.ini.
+constexpr std::size_t kMaxTextLength = 2047;
+
+enum class Kind { Switch, Port, Text };
 
 struct KeyPlace {
     IntegrationKey key;
     const char* section;
     const char* name;
+    Kind kind;
 };
 
 // File order: the order in which WriteAll writes a new file.
 constexpr std::array<KeyPlace, 10> kPlaces = {{
-    {IntegrationKey::NotifyEnabled, "Notify", "Enabled"},
-    {IntegrationKey::NetworkName, "Names", "NetworkName"},
-    {IntegrationKey::FetchAtStart, "UnitStore", "FetchAtStart"},
-    {IntegrationKey::MqttEnabled, "MQTT", "Enabled"},
-    {IntegrationKey::MqttHost, "MQTT", "Host"},
-    {IntegrationKey::MqttPort, "MQTT", "Port"},
-    {IntegrationKey::MqttTopicPrefix, "MQTT", "TopicPrefix"},
-    {IntegrationKey::MqttUsername, "MQTT", "Username"},
-    {IntegrationKey::MqttPassword, "MQTT", "Password"},
-    {IntegrationKey::MqttDiscovery, "MQTT", "Discovery"},
+    {IntegrationKey::NotifyEnabled, "Notify", "Enabled", Kind::Switch},
+    {IntegrationKey::NetworkName, "Names", "NetworkName", Kind::Switch},
+    {IntegrationKey::FetchAtStart, "UnitStore", "FetchAtStart", Kind::Switch},
+    {IntegrationKey::MqttEnabled, "MQTT", "Enabled", Kind::Switch},
+    {IntegrationKey::MqttHost, "MQTT", "Host", Kind::Text},
+    {IntegrationKey::MqttPort, "MQTT", "Port", Kind::Port},
+    {IntegrationKey::MqttTopicPrefix, "MQTT", "TopicPrefix", Kind::Text},
+    {IntegrationKey::MqttUsername, "MQTT", "Username", Kind::Text},
+    {IntegrationKey::MqttPassword, "MQTT", "Password", Kind::Text},
+    {IntegrationKey::MqttDiscovery, "MQTT", "Discovery", Kind::Switch},
 }};
 
 const KeyPlace& PlaceOf(IntegrationKey key) {
@@ -34,6 +43,39 @@ const KeyPlace& PlaceOf(IntegrationKey key) {
         if (place.key == key) return place;
     }
     return kPlaces[0];
+}
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+// Where the comment of a switch's or number's value begins: the first ';'
+// that opens the value or follows a blank; npos when there is none.
+std::size_t CommentStart(std::string_view value) {
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        if (value[i] == ';' && (i == 0 || IsBlank(value[i - 1]))) return i;
+    }
+    return std::string_view::npos;
+}
+
+// A switch's or number's value without its comment and the blanks before it.
+std::string_view WithoutComment(std::string_view value) {
+    value = value.substr(0, CommentStart(value));
+    while (!value.empty() && IsBlank(value.back())) value.remove_suffix(1);
+    return value;
+}
+
+// The comment with the blanks before it, to be kept when the value is
+// rewritten; empty when there is none.
+std::string_view CommentTail(std::string_view value) {
+    const std::size_t start = CommentStart(value);
+    if (start == std::string_view::npos) return {};
+    std::size_t from = start;
+    while (from > 0 && IsBlank(value[from - 1])) --from;
+    return value.substr(from);
+}
+
+std::string_view WithoutByteOrderMark(std::string_view text) {
+    if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) text.remove_prefix(kByteOrderMark.size());
+    return text;
 }
 
 std::string Bool(bool value) { return value ? "1" : "0"; }
@@ -54,38 +96,134 @@ std::string ValueOf(IntegrationKey key, const IntegrationSettings& s) {
     return {};
 }
 
+// `text` with the key of `place` set to `value`, keeping the comment that
+// followed the old value of a switch or number.
+std::string WithValue(std::string_view text, const KeyPlace& place, std::string value) {
+    if (place.kind != Kind::Text) {
+        if (const auto old = FindIniValue(text, place.section, place.name)) {
+            const std::string_view comment = CommentTail(*old);
+            if (!comment.empty() && !IsBlank(comment.front())) value += ' ';
+            value += comment;
+        }
+    }
+    return SetIniValue(text, place.section, place.name, value);
+}
+
 bool HoldsPassword(std::string_view text) {
     const auto& place = PlaceOf(IntegrationKey::MqttPassword);
     const auto value = FindIniValue(text, place.section, place.name);
     return value && !value->empty();
 }
 
+class Reader {
+public:
+    explicit Reader(std::string_view text) : text_(WithoutByteOrderMark(text)) {}
+
+    void Switch(IntegrationKey key, bool& field) {
+        const KeyPlace& place = PlaceOf(key);
+        const auto value = Value(place);
+        if (!value) return;
+        if (const auto number = ParseIniInteger(*value)) {
+            field = *number != 0;
+            return;
+        }
+        Report(place, *value, " is not a switch (0 or 1); " + Bool(field) + " is used.");
+    }
+
+    void Port(IntegrationKey key, std::int32_t& field) {
+        const KeyPlace& place = PlaceOf(key);
+        const auto value = Value(place);
+        if (!value) return;
+        const auto number = ParseIniInteger(*value);
+        if (number && *number >= 1 && *number <= 65535) {
+            field = *number;
+            return;
+        }
+        Report(place, *value, " is not a port (1 to 65535); " + std::to_string(field) + " is used.");
+    }
+
+    void Text(IntegrationKey key, std::string& field) {
+        const KeyPlace& place = PlaceOf(key);
+        if (const auto value = FindIniValue(text_, place.section, place.name)) {
+            field = std::string(value->substr(0, kMaxTextLength));
+        }
+    }
+
+    // A host name holds no blank: one there is most often a comment that a
+    // text value does not have.
+    void Host(IntegrationKey key, std::string& field) {
+        Text(key, field);
+        if (field.find_first_of(" \t") == std::string::npos) return;
+        Report(PlaceOf(key), field,
+               " is not a host name: it holds a blank (a text value has no comment); MQTT cannot connect.");
+    }
+
+    std::vector<std::string> problems;
+
+private:
+    std::optional<std::string_view> Value(const KeyPlace& place) const {
+        const auto value = FindIniValue(text_, place.section, place.name);
+        if (!value) return std::nullopt;
+        return WithoutComment(*value);
+    }
+
+    void Report(const KeyPlace& place, std::string_view value, const std::string& why) {
+        problems.push_back(std::string(kIntegrationsFileName) + ": [" + place.section + "] " + place.name + "=" +
+                           std::string(value) + why);
+    }
+
+    std::string_view text_;
+};
+
 }  // namespace
 
-IntegrationSettings ReadIntegrationSettings(const IniFile& file) {
-    const IntegrationSettings defaults;
-    IntegrationSettings s;
-    s.NotifyEnabled = file.ReadBool("Notify", "Enabled", defaults.NotifyEnabled);
-    s.NetworkName = file.ReadBool("Names", "NetworkName", defaults.NetworkName);
-    s.FetchAtStart = file.ReadBool("UnitStore", "FetchAtStart", defaults.FetchAtStart);
-    s.MqttEnabled = file.ReadBool("MQTT", "Enabled", defaults.MqttEnabled);
-    s.MqttHost = file.ReadString("MQTT", "Host", defaults.MqttHost);
-    s.MqttPort = file.ReadInteger("MQTT", "Port", defaults.MqttPort);
-    if (s.MqttPort < 1 || s.MqttPort > 65535) s.MqttPort = defaults.MqttPort;
-    s.MqttTopicPrefix = file.ReadString("MQTT", "TopicPrefix", defaults.MqttTopicPrefix);
-    s.MqttUsername = file.ReadString("MQTT", "Username", defaults.MqttUsername);
-    s.MqttPassword = file.ReadString("MQTT", "Password", defaults.MqttPassword);
-    s.MqttDiscovery = file.ReadBool("MQTT", "Discovery", defaults.MqttDiscovery);
-    return s;
+IntegrationsReading ReadIntegrationSettings(std::string_view text) {
+    IntegrationsReading reading;
+    IntegrationSettings& s = reading.settings;
+    Reader reader(text);
+    reader.Switch(IntegrationKey::NotifyEnabled, s.NotifyEnabled);
+    reader.Switch(IntegrationKey::NetworkName, s.NetworkName);
+    reader.Switch(IntegrationKey::FetchAtStart, s.FetchAtStart);
+    reader.Switch(IntegrationKey::MqttEnabled, s.MqttEnabled);
+    reader.Host(IntegrationKey::MqttHost, s.MqttHost);
+    reader.Port(IntegrationKey::MqttPort, s.MqttPort);
+    reader.Text(IntegrationKey::MqttTopicPrefix, s.MqttTopicPrefix);
+    reader.Text(IntegrationKey::MqttUsername, s.MqttUsername);
+    reader.Text(IntegrationKey::MqttPassword, s.MqttPassword);
+    reader.Switch(IntegrationKey::MqttDiscovery, s.MqttDiscovery);
+    reading.problems = std::move(reader.problems);
+    if (const auto why = mqtt::PrefixProblem(s.MqttTopicPrefix)) {
+        reading.problems.push_back(std::string(kIntegrationsFileName) +
+                                   ": [MQTT] TopicPrefix cannot be used, so MQTT stays off. " + *why);
+    }
+    return reading;
+}
+
+IntegrationsReading IntegrationsFile::ReadWithProblems() const {
+    std::string text;
+    try {
+        text = ReadFileBytes(path_);
+    } catch (const std::system_error&) {
+        // Missing or unreadable: the defaults.
+    }
+    return ReadIntegrationSettings(text);
+}
+
+std::string IntegrationsFile::CurrentText(bool& byteOrderMark) const {
+    // A file that exists but cannot be read is not replaced: writing one
+    // key would throw away every other line of it.
+    std::string text = PathExists(path_) ? ReadFileBytes(path_) : std::string();
+    const std::size_t markLength = text.size() - WithoutByteOrderMark(text).size();
+    byteOrderMark = markLength > 0;
+    text.erase(0, markLength);
+    return text;
 }
 
 void IntegrationsFile::Write(IntegrationKey key, const IntegrationSettings& settings) {
     try {
-        // A file that exists but cannot be read is not replaced: writing one
-        // key would throw away every other line of it.
-        const std::string old = PathExists(Path()) ? ReadFileBytes(Path()) : std::string();
-        const KeyPlace& place = PlaceOf(key);
-        Save(SetIniValue(old, place.section, place.name, ValueOf(key, settings)));
+        bool byteOrderMark = false;
+        const std::string old = CurrentText(byteOrderMark);
+        Save(WithValue(old, PlaceOf(key), ValueOf(key, settings)), byteOrderMark);
     } catch (const std::system_error&) {
         throw UserError("Unable to write to " + Path());
     }
@@ -93,16 +231,16 @@ void IntegrationsFile::Write(IntegrationKey key, const IntegrationSettings& sett
 
 void IntegrationsFile::WriteAll(const IntegrationSettings& settings) {
     try {
-        std::string text = PathExists(Path()) ? ReadFileBytes(Path()) : std::string();
-        for (const KeyPlace& place : kPlaces) {
-            text = SetIniValue(text, place.section, place.name, ValueOf(place.key, settings));
-        }
-        Save(text);
+        bool byteOrderMark = false;
+        std::string text = CurrentText(byteOrderMark);
+        for (const KeyPlace& place : kPlaces) text = WithValue(text, place, ValueOf(place.key, settings));
+        Save(text, byteOrderMark);
     } catch (const std::system_error&) {
         throw UserError("Unable to write to " + Path());
     }
 }
 
-void IntegrationsFile::Save(const std::string& text) {
-    WriteFileAtomically(Path(), text, HoldsPassword(text) ? FileAccess::OwnerOnly : FileAccess::Usual);
+void IntegrationsFile::Save(const std::string& text, bool byteOrderMark) {
+    const FileAccess access = HoldsPassword(text) ? FileAccess::OwnerOnly : FileAccess::Usual;
+    WriteFileAtomically(path_, byteOrderMark ? std::string(kByteOrderMark) + text : text, access);
 }

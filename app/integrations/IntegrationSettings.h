@@ -2,14 +2,21 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-
-#include "app/main/settings/IniFile.h"
+#include <vector>
 
 // The switches of the additions (desktop notifications, the network's name
 // for unknown callers, the calls the unit kept, MQTT publishing). They live
-// in their own file, integrations.ini in the program folder, with the same
-// format as callerid.ini. A missing file, key or invalid value gives the
-// default below; nothing is written until the user changes a setting.
+// in their own file, integrations.ini in the program folder: "[section]"
+// lines and "key=value" lines as in callerid.ini, Windows-1252 text, a
+// UTF-8 byte-order mark at the start skipped. A missing file or key gives
+// the default below; nothing is written until the user changes a setting.
+//
+// After a switch or a number, a ';' at the start of the value or after a
+// blank begins a comment ("Enabled=1   ; notifications"). Text values (host,
+// topic prefix, user name, password) are taken whole, so a password may
+// hold "; " or " ;". A value that cannot be used gives the default, and the
+// reading names it in a sentence; a topic prefix the broker cannot use is
+// kept as written (so it can be seen and mended) and keeps MQTT off.
 struct IntegrationSettings {
     bool NotifyEnabled = false;   // [Notify] Enabled
     bool NetworkName = false;     // [Names] NetworkName
@@ -23,6 +30,15 @@ struct IntegrationSettings {
     bool MqttDiscovery = true;    // Home Assistant discovery messages
 
     bool operator==(const IntegrationSettings&) const = default;
+};
+
+// What integrations.ini holds: the settings, and one sentence for each value
+// that cannot be used, naming its key, e.g.
+//   integrations.ini: [MQTT] Port=-5 is not a port (1 to 65535); 1883 is used.
+// A sentence never holds a user name or password.
+struct IntegrationsReading {
+    IntegrationSettings settings;
+    std::vector<std::string> problems;
 };
 
 // The name of the file in the program folder.
@@ -42,25 +58,28 @@ enum class IntegrationKey {
     MqttDiscovery,
 };
 
-// Every field from the file; reading never writes.
-IntegrationSettings ReadIntegrationSettings(const IniFile& file);
+// Every field from the text of the file.
+IntegrationsReading ReadIntegrationSettings(std::string_view text);
 
-// integrations.ini on disk. Reads look at the file as it is now; each write
-// goes to the file at once, crash-safe like every save of the program (the
-// old file or the new one, never a part). While the file holds a password
-// it is readable and writable by its owner alone (mode 0600), and it never
-// has another mode for a moment: the new file is created with that mode
-// before any byte is written and then renamed over the old one. Without a
-// password an existing file keeps its mode (so a file that once held one
-// stays private) and a new file gets 0666 less the umask.
+// integrations.ini on disk. Reads look at the file as it is now (a file that
+// is missing or cannot be read gives the defaults); each write goes to the
+// file at once, crash-safe like every save of the program (the old file or
+// the new one, never a part). A write rewrites the key's line and keeps the
+// comment after a switch or number. While the file holds a password it is
+// readable and writable by its owner alone (mode 0600), and it never has
+// another mode for a moment: the new file is created with that mode before
+// any byte is written and then renamed over the old one. Without a password
+// an existing file keeps its mode (so a file that once held one stays
+// private) and a new file gets 0666 less the umask.
 // A failed write throws UserError "Unable to write to <path>".
 class IntegrationsFile {
 public:
-    explicit IntegrationsFile(std::string path) : ini_(std::move(path)) {}
+    explicit IntegrationsFile(std::string path) : path_(std::move(path)) {}
 
-    const std::string& Path() const { return ini_.Path(); }
+    const std::string& Path() const { return path_; }
 
-    IntegrationSettings Read() const { return ReadIntegrationSettings(ini_); }
+    IntegrationsReading ReadWithProblems() const;
+    IntegrationSettings Read() const { return ReadWithProblems().settings; }
 
     // Writes the one key `key` with its value in `settings`.
     void Write(IntegrationKey key, const IntegrationSettings& settings);
@@ -68,7 +87,10 @@ public:
     void WriteAll(const IntegrationSettings& settings);
 
 private:
-    void Save(const std::string& text);
+    // The file's text as it is now, without a byte-order mark, which is put
+    // back in front by Save.
+    std::string CurrentText(bool& byteOrderMark) const;
+    void Save(const std::string& text, bool byteOrderMark);
 
-    IniFile ini_;
+    std::string path_;
 };

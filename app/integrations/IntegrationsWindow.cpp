@@ -1,15 +1,18 @@
 #include "app/integrations/IntegrationsWindow.h"
 
 #include <QCheckBox>
+#include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 #include <QValidator>
 
+#include "app/integrations/mqtt/TopicPrefix.h"
 #include "app/windows/ErrorBoundary.h"
 #include "app/windows/QtText.h"
 #include "platform/objectmodel/Cp1252.h"
@@ -46,7 +49,7 @@ private:
 };
 
 // A port number, 1 to 65535. A field left with something else (empty, "0",
-// "70000") gets the stored port back when the user leaves it.
+// "70000") gets the stored port back when the user leaves it or presses Enter.
 class PortValidator : public QIntValidator {
 public:
     PortValidator(const std::int32_t& stored, QObject* parent) : QIntValidator(1, 65535, parent), stored_(stored) {}
@@ -56,6 +59,17 @@ private:
     const std::int32_t& stored_;
 };
 
+// A warning about what the user typed or the file holds, in dark red, shown
+// only while there is something to say.
+QLabel* NoteLabel(QWidget* parent) {
+    auto* label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setStyleSheet(QStringLiteral("color: #A00000;"));
+    label->hide();
+    return label;
+}
+
 }  // namespace
 
 TIntegrations::TIntegrations(IntegrationsFile& file, QWidget* parent) : QDialog(parent), file_(file) {
@@ -63,13 +77,18 @@ TIntegrations::TIntegrations(IntegrationsFile& file, QWidget* parent) : QDialog(
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     auto* layout = new QVBoxLayout(this);
 
+    FileProblems = NoteLabel(this);
+    FileProblems->setMaximumWidth(520);
+    layout->addWidget(FileProblems);
+
     auto* calls = new QGroupBox(QStringLiteral("Incoming calls"), this);
     auto* callsLayout = new QVBoxLayout(calls);
-    NotifyBox = AddBox("Show a desktop notification at each incoming call", &IntegrationSettings::NotifyEnabled,
+    // Each box and field has a key of its own (Alt and the underlined letter).
+    NotifyBox = AddBox("Show a &desktop notification at each incoming call", &IntegrationSettings::NotifyEnabled,
                        IntegrationKey::NotifyEnabled);
-    NetworkNameBox = AddBox("Name a caller the phone book does not know with the name the network sent",
+    NetworkNameBox = AddBox("Name a caller the phone book does not know with the name the &network sent",
                             &IntegrationSettings::NetworkName, IntegrationKey::NetworkName);
-    FetchAtStartBox = AddBox("Fetch the calls the unit kept, at every connect", &IntegrationSettings::FetchAtStart,
+    FetchAtStartBox = AddBox("&Fetch the calls the unit kept, at every connect", &IntegrationSettings::FetchAtStart,
                              IntegrationKey::FetchAtStart);
     callsLayout->addWidget(NotifyBox);
     callsLayout->addWidget(NetworkNameBox);
@@ -78,7 +97,8 @@ TIntegrations::TIntegrations(IntegrationsFile& file, QWidget* parent) : QDialog(
 
     auto* mqtt = new QGroupBox(QStringLiteral("MQTT"), this);
     auto* mqttLayout = new QVBoxLayout(mqtt);
-    MqttBox = AddBox("Publish calls to an MQTT broker", &IntegrationSettings::MqttEnabled, IntegrationKey::MqttEnabled);
+    MqttBox =
+        AddBox("&Publish calls to an MQTT broker", &IntegrationSettings::MqttEnabled, IntegrationKey::MqttEnabled);
     connect(MqttBox, &QCheckBox::toggled, this, [this] { EnableMqttFields(); });
     mqttLayout->addWidget(MqttBox);
 
@@ -89,33 +109,34 @@ TIntegrations::TIntegrations(IntegrationsFile& file, QWidget* parent) : QDialog(
     PortEdit = new QLineEdit(this);
     PortEdit->setValidator(new PortValidator(settings_.MqttPort, PortEdit));
     PortEdit->setMaximumWidth(80);
-    connect(PortEdit, &QLineEdit::textEdited, this, [this] {
-        // Written only once it is a port number: "0" or an empty field on the
-        // way to one leaves the stored port as it is.
-        if (!PortEdit->hasAcceptableInput()) return;
-        settings_.MqttPort = PortEdit->text().toInt();
-        Changed(IntegrationKey::MqttPort);
-    });
+    // Taken once the user is done with it: "0" or an empty field on the way
+    // to a port number never reaches the broker.
+    connect(PortEdit, &QLineEdit::editingFinished, this, [this] { ApplyPort(); });
     TopicPrefixEdit = AddText(&IntegrationSettings::MqttTopicPrefix, IntegrationKey::MqttTopicPrefix);
+    PrefixHint = NoteLabel(this);
+    connect(TopicPrefixEdit, &QLineEdit::textChanged, this, [this] { ShowPrefixProblem(); });
     UsernameEdit = AddText(&IntegrationSettings::MqttUsername, IntegrationKey::MqttUsername);
     PasswordEdit = AddText(&IntegrationSettings::MqttPassword, IntegrationKey::MqttPassword);
     PasswordEdit->setEchoMode(QLineEdit::Password);
 
     auto* form = new QFormLayout;
     form->setContentsMargins(20, 0, 0, 0);
-    form->addRow(QStringLiteral("Host:"), HostEdit);
+    form->addRow(QStringLiteral("H&ost:"), HostEdit);
     auto* portLine = new QHBoxLayout;
     portLine->addWidget(PortEdit);
     auto* portNote = new QLabel(QStringLiteral("1 to 65535"), this);
     portNote->setEnabled(false);
     portLine->addWidget(portNote);
     portLine->addStretch(1);
-    form->addRow(QStringLiteral("Port:"), portLine);
-    form->addRow(QStringLiteral("Topic prefix:"), TopicPrefixEdit);
-    form->addRow(QStringLiteral("Username:"), UsernameEdit);
-    form->addRow(QStringLiteral("Password:"), PasswordEdit);
+    auto* portLabel = new QLabel(QStringLiteral("Po&rt:"), this);
+    portLabel->setBuddy(PortEdit);
+    form->addRow(portLabel, portLine);
+    form->addRow(QStringLiteral("&Topic prefix:"), TopicPrefixEdit);
+    form->addRow(QString(), PrefixHint);
+    form->addRow(QStringLiteral("&Username:"), UsernameEdit);
+    form->addRow(QStringLiteral("P&assword:"), PasswordEdit);
     mqttLayout->addLayout(form);
-    DiscoveryBox = AddBox("Send Home Assistant discovery messages", &IntegrationSettings::MqttDiscovery,
+    DiscoveryBox = AddBox("Send &Home Assistant discovery messages", &IntegrationSettings::MqttDiscovery,
                           IntegrationKey::MqttDiscovery);
     auto* discoveryLine = new QHBoxLayout;
     discoveryLine->setContentsMargins(20, 0, 0, 0);
@@ -130,6 +151,12 @@ TIntegrations::TIntegrations(IntegrationsFile& file, QWidget* parent) : QDialog(
     MqttState->setWordWrap(true);
     mqttLayout->addWidget(MqttState);
     layout->addWidget(mqtt);
+
+    auto* buttons = new QDialogButtonBox(this);
+    CloseButton = buttons->addButton(QStringLiteral("&Close"), QDialogButtonBox::RejectRole);
+    CloseButton->setDefault(true);  // Enter closes, after taking the field it was pressed in
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    layout->addWidget(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     Load();
@@ -149,15 +176,14 @@ QLineEdit* TIntegrations::AddText(std::string IntegrationSettings::*field, Integ
     auto* edit = new QLineEdit(this);
     edit->setMinimumWidth(220);
     edit->setValidator(new Cp1252Validator(TextHint, edit));
-    connect(edit, &QLineEdit::textEdited, this, [this, field, key](const QString& text) {
-        settings_.*field = FromQString(text);
-        Changed(key);
-    });
+    // Enter, or the focus going elsewhere in the window.
+    connect(edit, &QLineEdit::editingFinished, this, [this, edit, field, key] { ApplyText(edit, field, key); });
     return edit;
 }
 
 void TIntegrations::Load() {
-    settings_ = file_.Read();
+    const IntegrationsReading reading = file_.ReadWithProblems();
+    settings_ = reading.settings;
     const struct {
         QCheckBox* box;
         bool on;
@@ -168,7 +194,8 @@ void TIntegrations::Load() {
         const QSignalBlocker quiet(b.box);
         b.box->setChecked(b.on);
     }
-    // setText does not raise textEdited, so nothing is written back.
+    // setText raises neither textEdited nor editingFinished, so nothing is
+    // written back.
     HostEdit->setText(ToQString(settings_.MqttHost));
     PortEdit->setText(QString::number(settings_.MqttPort));
     TopicPrefixEdit->setText(ToQString(settings_.MqttTopicPrefix));
@@ -176,7 +203,44 @@ void TIntegrations::Load() {
     PasswordEdit->setText(ToQString(settings_.MqttPassword));
     TextHint->clear();
     TextHint->hide();
+    ShowPrefixProblem();
+    QStringList problems;
+    for (const std::string& problem : reading.problems) problems << ToQString(problem);
+    FileProblems->setText(problems.join(QLatin1Char('\n')));
+    FileProblems->setVisible(!problems.isEmpty());
     EnableMqttFields();
+}
+
+void TIntegrations::ApplyText(QLineEdit* edit, std::string IntegrationSettings::*field, IntegrationKey key) {
+    std::string text = FromQString(edit->text());
+    if (text == settings_.*field) return;
+    if (key == IntegrationKey::MqttTopicPrefix && mqtt::PrefixProblem(text)) return;
+    settings_.*field = std::move(text);
+    Changed(key);
+}
+
+void TIntegrations::ApplyPort() {
+    if (!PortEdit->hasAcceptableInput()) return;
+    const int port = PortEdit->text().toInt();
+    if (port == settings_.MqttPort) return;
+    settings_.MqttPort = port;
+    Changed(IntegrationKey::MqttPort);
+}
+
+void TIntegrations::ApplyTexts() {
+    ApplyText(HostEdit, &IntegrationSettings::MqttHost, IntegrationKey::MqttHost);
+    // A port field left half-typed gets the stored port back, as on leaving it.
+    if (!PortEdit->hasAcceptableInput()) PortEdit->setText(QString::number(settings_.MqttPort));
+    ApplyPort();
+    ApplyText(TopicPrefixEdit, &IntegrationSettings::MqttTopicPrefix, IntegrationKey::MqttTopicPrefix);
+    ApplyText(UsernameEdit, &IntegrationSettings::MqttUsername, IntegrationKey::MqttUsername);
+    ApplyText(PasswordEdit, &IntegrationSettings::MqttPassword, IntegrationKey::MqttPassword);
+}
+
+void TIntegrations::ShowPrefixProblem() {
+    const auto problem = mqtt::PrefixProblem(FromQString(TopicPrefixEdit->text()));
+    PrefixHint->setText(problem ? ToQString(*problem) : QString());
+    PrefixHint->setVisible(problem.has_value());
 }
 
 void TIntegrations::Changed(IntegrationKey key) {
@@ -194,6 +258,12 @@ void TIntegrations::EnableMqttFields() {
 }
 
 void TIntegrations::ShowMqttState(const std::string& text) { MqttState->setText(ToQString(text)); }
+
+void TIntegrations::done(int result) {
+    // Closing is leaving the field too: what it holds is taken.
+    ui::Guarded(this, [this] { ApplyTexts(); });
+    QDialog::done(result);
+}
 
 void TIntegrations::showEvent(QShowEvent* event) {
     ui::Guarded(this, [this] { Load(); });

@@ -7,6 +7,7 @@
 
 #include "app/files/FileIo.h"
 #include "app/files/UserError.h"
+#include "app/integrations/mqtt/TopicPrefix.h"
 #include "tests/support/Files.h"
 
 namespace {
@@ -63,6 +64,127 @@ TEST(IntegrationSettings, SectionsAndKeysMatchWithoutCaseAndBadValuesGiveDefault
     // Reading a file that holds a password touches neither its bytes nor its mode.
     EXPECT_EQ(ReadFile(file.Path()), text);
     EXPECT_EQ(ModeOf(file.Path()), 0666 & ~CurrentUmask());
+}
+
+// "integrations.ini: [S] K=V" followed by `why`.
+std::string Problem(const char* key, const std::string& value, const std::string& why) {
+    return std::string("integrations.ini: ") + key + "=" + value + why;
+}
+
+std::string PortProblem(const std::string& value) {
+    return Problem("[MQTT] Port", value, " is not a port (1 to 65535); 1883 is used.");
+}
+
+TEST(IntegrationSettings, CommentsFollowSwitchesAndNumbersButTextIsTakenWhole) {
+    const struct {
+        const char* text;
+        IntegrationSettings expected;
+        std::vector<std::string> problems;
+    } cases[] = {
+        // The file as the README shows it.
+        {"[Notify]\r\nEnabled=1            ; a desktop notification at each incoming call\r\n"
+         "[Names]\r\nNetworkName=1\t;after a TAB\r\n[MQTT]\r\nEnabled=1 ;on\r\nPort=8883   ; TLS\r\n"
+         "Discovery=0          ; Home Assistant discovery messages\r\n",
+         [] {
+             IntegrationSettings s;
+             s.NotifyEnabled = s.NetworkName = s.MqttEnabled = true;
+             s.MqttPort = 8883;
+             s.MqttDiscovery = false;
+             return s;
+         }(),
+         {}},
+        // A ';' inside a value without a blank before it is part of the value;
+        // a value that is all comment is empty.
+        {"[Notify]\r\nEnabled=1;on\r\n[UnitStore]\r\nFetchAtStart=;off\r\n",
+         {},
+         {Problem("[Notify] Enabled", "1;on", " is not a switch (0 or 1); 0 is used."),
+          Problem("[UnitStore] FetchAtStart", "", " is not a switch (0 or 1); 0 is used.")}},
+        // Text values keep every ';' and blank between their first and last
+        // character: a password, a user name, a topic prefix.
+        {"[MQTT]\r\nPassword=pass ; word\r\nUsername=a ;b\r\nTopicPrefix=home/phone;1\r\n",
+         [] {
+             IntegrationSettings s;
+             s.MqttPassword = "pass ; word";
+             s.MqttUsername = "a ;b";
+             s.MqttTopicPrefix = "home/phone;1";
+             return s;
+         }(),
+         {}},
+        // ...so a comment after a host name makes a name no broker has.
+        {"[MQTT]\r\nHost=broker.lan ; the broker\r\n",
+         [] {
+             IntegrationSettings s;
+             s.MqttHost = "broker.lan ; the broker";
+             return s;
+         }(),
+         {Problem("[MQTT] Host", "broker.lan ; the broker",
+                  " is not a host name: it holds a blank (a text value has no comment); MQTT cannot connect.")}},
+        // A byte-order mark before the first section hides nothing.
+        {"\xEF\xBB\xBF[Notify]\r\nEnabled=1\r\n[MQTT]\r\nEnabled=1\r\n",
+         [] {
+             IntegrationSettings s;
+             s.NotifyEnabled = s.MqttEnabled = true;
+             return s;
+         }(),
+         {}},
+        // A switch that is not a number keeps its default, and says which.
+        {"[MQTT]\r\nEnabled=yes\r\nDiscovery=off\r\n",
+         {},
+         {Problem("[MQTT] Enabled", "yes", " is not a switch (0 or 1); 0 is used."),
+          Problem("[MQTT] Discovery", "off", " is not a switch (0 or 1); 1 is used.")}},
+    };
+    for (const auto& c : cases) {
+        const IntegrationsReading reading = ReadIntegrationSettings(c.text);
+        EXPECT_EQ(reading.settings, c.expected) << c.text;
+        EXPECT_EQ(reading.problems, c.problems) << c.text;
+    }
+}
+
+TEST(IntegrationSettings, APortThatIsNotOneIsReportedWithItsKeyAndTheDefaultIsUsed) {
+    for (const char* bad : {"-5", "99999999999999", "18 83", "0", "65536", "", "1883x", "0x10000"}) {
+        const IntegrationsReading reading =
+            ReadIntegrationSettings(std::string("[MQTT]\r\nPort=") + bad + "   ; comment\r\n");
+        EXPECT_EQ(reading.settings.MqttPort, 1883) << bad;
+        EXPECT_EQ(reading.problems, std::vector<std::string>{PortProblem(bad)}) << bad;
+    }
+    for (const auto& [good, port] : {std::pair{"1", 1}, {"65535", 65535}, {"0x22B3", 8883}, {"+1884", 1884}}) {
+        const IntegrationsReading reading = ReadIntegrationSettings(std::string("[mqtt]\r\nport=") + good + "\r\n");
+        EXPECT_EQ(reading.settings.MqttPort, port) << good;
+        EXPECT_TRUE(reading.problems.empty()) << good;
+    }
+}
+
+TEST(IntegrationSettings, APrefixTheBrokerCannotUseIsKeptAsWrittenAndRefused) {
+    const std::string refused = "integrations.ini: [MQTT] TopicPrefix cannot be used, so MQTT stays off. ";
+    EXPECT_EQ(ReadIntegrationSettings("[MQTT]\r\nTopicPrefix=line\t1\r\n").problems,
+              std::vector<std::string>{refused +
+                                       "The topic prefix cannot hold a TAB (character 9): MQTT topics cannot hold "
+                                       "control characters."});
+    for (const std::string bad : {"", "home/+", "home/#", "line\x81", "/phone", "phone/", "a\x9D"}) {
+        const auto why = mqtt::PrefixProblem(bad);
+        ASSERT_TRUE(why) << bad;
+        const IntegrationsReading reading =
+            ReadIntegrationSettings("[MQTT]\r\nEnabled=1\r\nTopicPrefix=" + bad + "\r\n");
+        EXPECT_EQ(reading.settings.MqttTopicPrefix, bad);
+        EXPECT_TRUE(reading.settings.MqttEnabled);
+        EXPECT_EQ(reading.problems, std::vector<std::string>{refused + *why}) << bad;
+    }
+}
+
+TEST(IntegrationSettings, AWriteKeepsTheCommentAndTheByteOrderMark) {
+    TempFolder dir;
+    IntegrationsFile file(dir.File(kIntegrationsFileName));
+    WriteFile(file.Path(), "\xEF\xBB\xBF[Notify]\r\nEnabled=0     ; notifications\r\n[MQTT]\r\nPort=1883;x\r\n");
+    IntegrationSettings s = file.Read();
+    s.NotifyEnabled = true;
+    s.MqttPort = 8883;
+    file.Write(IntegrationKey::NotifyEnabled, s);
+    file.Write(IntegrationKey::MqttPort, s);
+    EXPECT_EQ(ReadFile(file.Path()),
+              "\xEF\xBB\xBF[Notify]\r\nEnabled=1     ; notifications\r\n[MQTT]\r\nPort=8883\r\n");
+    const IntegrationsReading reading = file.ReadWithProblems();
+    EXPECT_EQ(reading.settings, s);
+    EXPECT_TRUE(reading.problems.empty());
 }
 
 TEST(IntegrationSettings, OneKeyIsWrittenInPlaceWithUnknownLinesKept) {

@@ -8,7 +8,9 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QtTest/QTest>
+#include <map>
 #include <sys/stat.h>
 
 #include "app/files/FileIo.h"
@@ -26,6 +28,15 @@ protected:
     IntegrationsWindowTest() : file(dir.File(kIntegrationsFileName)) {}
 
     static void Click(QCheckBox* box) { QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(4, box->height() / 2)); }
+
+    // Shows the window as the active one, so that the focus moves between
+    // its fields as it does for the user.
+    static void Show(TIntegrations& window) {
+        window.hide();
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    }
 
     static void Retype(QLineEdit* edit, const QString& text) {
         edit->setFocus();
@@ -87,45 +98,176 @@ TEST_F(IntegrationsWindowTest, EachBoxIsWrittenToTheFileAtOnceAndHandedBack) {
     EXPECT_EQ(handedBack.size(), std::size(boxes));
 }
 
-TEST_F(IntegrationsWindowTest, TextIsWrittenAsTypedAndThePortOnlyWhenItIsOne) {
+TEST_F(IntegrationsWindowTest, TypedTextIsTakenWhenTheUserLeavesTheFieldOrPressesEnterNotAsTyped) {
     WriteFile(file.Path(), "[MQTT]\r\nEnabled=1\r\n");
     TIntegrations window(file);
-    window.show();
+    std::vector<IntegrationSettings> handedBack;
+    window.changed = [&](const IntegrationSettings& s) { handedBack.push_back(s); };
+    Show(window);
 
+    // Typing changes nothing yet.
     Retype(window.HostEdit, QStringLiteral("broker.lan"));
-    Retype(window.TopicPrefixEdit, QStringLiteral("house/phone"));
-    Retype(window.UsernameEdit, QStringLiteral("ringlore"));
+    EXPECT_EQ(file.Read().MqttHost, "localhost");
+    EXPECT_TRUE(handedBack.empty());
+    // Leaving the field takes it, once.
+    window.TopicPrefixEdit->setFocus();
     EXPECT_EQ(file.Read().MqttHost, "broker.lan");
-    EXPECT_EQ(file.Read().MqttTopicPrefix, "house/phone");
-    EXPECT_EQ(file.Read().MqttUsername, "ringlore");
+    ASSERT_EQ(handedBack.size(), 1u);
+    EXPECT_EQ(handedBack.back().MqttHost, "broker.lan");
 
+    Retype(window.TopicPrefixEdit, QStringLiteral("house/phone"));
+    Retype(window.UsernameEdit, QStringLiteral("ringlore"));  // leaves the prefix
+    EXPECT_EQ(file.Read().MqttTopicPrefix, "house/phone");
+    EXPECT_EQ(file.Read().MqttUsername, "");
+    QTest::keyClick(window.UsernameEdit, Qt::Key_Return);
+    EXPECT_EQ(file.Read().MqttUsername, "ringlore");
+    EXPECT_EQ(handedBack.size(), 3u);
+
+    // A port is taken only once it is one; leaving a field that holds none
+    // brings the stored port back.
+    Show(window);
     Retype(window.PortEdit, QStringLiteral("0"));
-    EXPECT_EQ(file.Read().MqttPort, 1883);
+    window.HostEdit->setFocus();
+    EXPECT_EQ(window.PortEdit->text(), QStringLiteral("1883"));
     EXPECT_EQ(ReadFile(file.Path()).find("Port="), std::string::npos);
     Retype(window.PortEdit, QStringLiteral("8883"));
+    EXPECT_EQ(file.Read().MqttPort, 1883);
+    window.HostEdit->setFocus();
     EXPECT_EQ(file.Read().MqttPort, 8883);
-    QTest::keyClicks(window.PortEdit, QStringLiteral("9"));
-    EXPECT_EQ(file.Read().MqttPort, 8883);
-    // Leaving the field with no port in it brings back the stored one.
-    QTest::keyClick(window.PortEdit, Qt::Key_Return);
-    EXPECT_EQ(window.PortEdit->text(), QStringLiteral("8883"));
+
+    // Closing the window takes what the field holds.
+    Retype(window.PasswordEdit, QStringLiteral("hunter2"));
+    QTest::mouseClick(window.CloseButton, Qt::LeftButton);
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(file.Read().MqttPassword, "hunter2");
+    EXPECT_EQ(handedBack.size(), 5u);
+    EXPECT_EQ(handedBack.back(), file.Read());
 
     // A character the Windows-1252 file cannot hold is refused, with a word about which.
+    Show(window);
     QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, QString::fromUtf8("\xC5\x81"));  // Ł
     QApplication::sendEvent(window.HostEdit, &key);
     EXPECT_EQ(window.HostEdit->text(), QStringLiteral("broker.lan"));
     EXPECT_TRUE(window.TextHint->text().contains(QString::fromUtf8("\"\xC5\x81\""))) << window.TextHint->text().toStdString();
 }
 
+TEST_F(IntegrationsWindowTest, APrefixTheBrokerCannotUseIsNotTakenAndTheSentenceUnderItSaysWhy) {
+    WriteFile(file.Path(), "[MQTT]\r\nEnabled=1\r\nTopicPrefix=office\r\n");
+    TIntegrations window(file);
+    std::vector<IntegrationSettings> handedBack;
+    window.changed = [&](const IntegrationSettings& s) { handedBack.push_back(s); };
+    Show(window);
+    EXPECT_FALSE(window.PrefixHint->isVisible());
+
+    const struct {
+        QString typed;
+        const char* sentence;
+    } refused[] = {
+        {QStringLiteral("home/+"), "The topic prefix cannot hold \"+\": it is a wildcard in MQTT."},
+        {QStringLiteral("line\t1"),
+         "The topic prefix cannot hold a TAB (character 9): MQTT topics cannot hold control characters."},
+        {QStringLiteral("/phone"), "The topic prefix cannot begin with \"/\": the first level of every topic would "
+                                   "have no name."},
+        {QString(), "The topic prefix is empty."},
+    };
+    for (const auto& r : refused) {
+        window.TopicPrefixEdit->setFocus();
+        window.TopicPrefixEdit->selectAll();
+        window.TopicPrefixEdit->insert(r.typed);  // typed or pasted
+        EXPECT_TRUE(window.PrefixHint->isVisible()) << r.sentence;
+        EXPECT_EQ(window.PrefixHint->text().toStdString(), r.sentence);
+        QTest::keyClick(window.TopicPrefixEdit, Qt::Key_Return);
+        EXPECT_EQ(file.Read().MqttTopicPrefix, "office") << r.sentence;
+        Show(window);
+    }
+    EXPECT_TRUE(handedBack.empty());
+
+    Retype(window.TopicPrefixEdit, QStringLiteral("office/north"));
+    EXPECT_FALSE(window.PrefixHint->isVisible());
+    QTest::keyClick(window.TopicPrefixEdit, Qt::Key_Return);
+    EXPECT_EQ(file.Read().MqttTopicPrefix, "office/north");
+    ASSERT_EQ(handedBack.size(), 1u);
+
+    // A prefix the file holds is shown as it is, with the same sentence, and
+    // the file's other unusable values are named at the top.
+    WriteFile(file.Path(), "[MQTT]\r\nEnabled=1\r\nTopicPrefix=home/#\r\nPort=-5\r\n");
+    Show(window);
+    EXPECT_EQ(window.TopicPrefixEdit->text(), QStringLiteral("home/#"));
+    EXPECT_EQ(window.PrefixHint->text().toStdString(), "The topic prefix cannot hold \"#\": it is a wildcard in MQTT.");
+    EXPECT_TRUE(window.FileProblems->isVisible());
+    EXPECT_EQ(window.FileProblems->text(),
+              QStringLiteral("integrations.ini: [MQTT] Port=-5 is not a port (1 to 65535); 1883 is used.\n"
+                             "integrations.ini: [MQTT] TopicPrefix cannot be used, so MQTT stays off. The topic "
+                             "prefix cannot hold \"#\": it is a wildcard in MQTT."));
+    WriteFile(file.Path(), "[MQTT]\r\nEnabled=1\r\n");
+    Show(window);
+    EXPECT_FALSE(window.FileProblems->isVisible());
+}
+
+TEST_F(IntegrationsWindowTest, CloseEnterAndEscapeCloseTheWindow) {
+    TIntegrations window(file);
+    Show(window);
+    ASSERT_NE(window.CloseButton, nullptr);
+    QTest::mouseClick(window.CloseButton, Qt::LeftButton);
+    EXPECT_FALSE(window.isVisible());
+
+    WriteFile(file.Path(), "[MQTT]\r\nEnabled=1\r\n");
+    for (QWidget* focus : std::initializer_list<QWidget*>{window.NotifyBox, window.HostEdit, window.PortEdit}) {
+        for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
+            Show(window);
+            focus->setFocus();
+            QTest::keyClick(focus, key);
+            EXPECT_FALSE(window.isVisible()) << focus->metaObject()->className() << " " << key;
+        }
+    }
+}
+
+TEST_F(IntegrationsWindowTest, EveryBoxAndFieldHasAKeyOfItsOwn) {
+    WriteFile(file.Path(), "[MQTT]\r\nEnabled=1\r\n");
+    TIntegrations window(file);
+    Show(window);
+
+    // Alt and a letter, each letter once in the window.
+    std::map<QChar, QString> letters;
+    auto take = [&](const QString& text) {
+        const qsizetype amp = text.indexOf(QLatin1Char('&'));
+        if (amp < 0 || amp + 1 >= text.size()) return false;
+        const QChar letter = text.at(amp + 1).toLower();
+        EXPECT_FALSE(letters.count(letter)) << text.toStdString() << " and " << letters[letter].toStdString();
+        letters[letter] = text;
+        return true;
+    };
+    for (const QCheckBox* box : window.findChildren<QCheckBox*>()) {
+        EXPECT_TRUE(take(box->text())) << box->text().toStdString();
+    }
+    for (const QAbstractButton* button : window.findChildren<QPushButton*>()) take(button->text());
+    for (const QLabel* label : window.findChildren<QLabel*>()) {
+        if (label->buddy() != nullptr) {
+            EXPECT_TRUE(take(label->text())) << label->text().toStdString();
+        }
+    }
+    EXPECT_EQ(letters.size(), 11u);
+
+    // The keys do what they say (a button's key clicks it a moment later).
+    QTest::keyClick(&window, Qt::Key_D, Qt::AltModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window.NotifyBox->isChecked(); }));
+    EXPECT_TRUE(file.Read().NotifyEnabled);
+    QTest::keyClick(&window, Qt::Key_T, Qt::AltModifier);
+    EXPECT_TRUE(window.TopicPrefixEdit->hasFocus());
+    QTest::keyClick(&window, Qt::Key_C, Qt::AltModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window.isVisible(); }));
+}
+
 TEST_F(IntegrationsWindowTest, ThePasswordIsNeverShownAndMakesTheFilePrivate) {
     WriteFile(file.Path(), "[MQTT]\r\nEnabled=1\r\nPassword=hunter2\r\n");
     TIntegrations window(file);
-    window.show();
+    Show(window);
     EXPECT_EQ(window.PasswordEdit->echoMode(), QLineEdit::Password);
     EXPECT_FALSE(window.PasswordEdit->displayText().contains(QStringLiteral("hunter2")));
     EXPECT_EQ(window.PasswordEdit->displayText().size(), 7);  // one bullet a character
 
     Retype(window.PasswordEdit, QStringLiteral("n3w"));
+    window.HostEdit->setFocus();
     EXPECT_EQ(file.Read().MqttPassword, "n3w");
     EXPECT_FALSE(window.PasswordEdit->displayText().contains(QStringLiteral("n3w")));
     struct stat st {};

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QTableView>
@@ -15,6 +16,7 @@
 #include <string>
 
 #include "app/calllog/CallLogWindow.h"
+#include "app/files/FileIo.h"
 #include "app/integrations/IntegrationsWindow.h"
 #include "app/windows/TrayIcon.h"
 #include <QMenu>
@@ -106,6 +108,16 @@ int main(int argc, char** argv) {
     TIntegrations integrations(integrationsFile);
     integrations.ShowMqttState("Connected to broker.lan:1883");
     ok &= Save(&integrations, output, "integrations");
+    integrations.hide();
+
+    // The same window over a file with a value it cannot use, with a topic
+    // prefix being typed that the broker cannot take.
+    WriteFileAtomically(integrationsFile.Path(),
+                        "[MQTT]\r\nEnabled=1\r\nHost=broker.lan\r\nPort=18 83\r\nTopicPrefix=office/north\r\n");
+    integrations.show();
+    integrations.TopicPrefixEdit->setText(QStringLiteral("office/+"));
+    integrations.ShowMqttState("Not connected: cannot reach broker.lan:1883: Connection refused");
+    ok &= Save(&integrations, output, "integrations-refusals");
     integrations.hide();
 
     // The tray icon with its menu open, where the desktop has a tray (the

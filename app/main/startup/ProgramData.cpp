@@ -9,8 +9,11 @@ ProgramData::ProgramData(std::string programFolder, WorkArea workArea, PageServe
     : programFolder_(std::move(programFolder)),
       workArea_(workArea),
       page_(std::move(serverOptions)),
-      integrationsFile_(programFolder_ + kIntegrationsFileName),
-      integrations_(integrationsFile_.Read()) {}
+      integrationsFile_(programFolder_ + kIntegrationsFileName) {
+    IntegrationsReading reading = integrationsFile_.ReadWithProblems();
+    integrations_ = std::move(reading.settings);
+    integrationsProblems_ = std::move(reading.problems);
+}
 
 void ProgramData::Load() {
     if (!callLog_) callLog_.emplace(programFolder_);

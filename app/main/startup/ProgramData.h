@@ -41,6 +41,9 @@ public:
     // Integrations window only.
     IntegrationsFile& IntegrationsStore() { return integrationsFile_; }
     IntegrationSettings& Integrations() { return integrations_; }
+    // The sentences naming integrations.ini's values that could not be used
+    // when the data was made.
+    const std::vector<std::string>& IntegrationsProblems() const { return integrationsProblems_; }
 
     // Builds the page from the live grid, with the settings' refresh choice,
     // and hands it to the server, which is started again when the settings
@@ -75,6 +78,7 @@ private:
     PageService page_;
     IntegrationsFile integrationsFile_;
     IntegrationSettings integrations_;
+    std::vector<std::string> integrationsProblems_;
     CallClock* clock_ = nullptr;
     std::function<void()> pageRebuilt_;
     // Last, so it goes first: it refers to everything above.

@@ -143,9 +143,10 @@ TForm1::TForm1(ProgramData& programData, QWidget* parent)
         if (windows_.integrations != nullptr && mqtt_) windows_.integrations->ShowMqttState(mqtt_->StateText());
     });
     mqttStateTimer_.setInterval(1000);
-    integrationsTimer_.setSingleShot(true);
-    integrationsTimer_.setInterval(800);
-    connect(&integrationsTimer_, &QTimer::timeout, this, [this] { ui::Guarded(this, [this] { ApplyIntegrations(); }); });
+    // integrations.ini's values that cannot be used are told once; the
+    // Integrations window names them too.
+    for (const std::string& problem : data_.IntegrationsProblems())
+        std::fprintf(stderr, "BrisaRinglore: %s\n", problem.c_str());
     ApplyIntegrations();
 
     // The call handling exists before the control is connected, so no event

@@ -59,9 +59,9 @@ public:
     // The additions (notifications, MQTT) follow integrations.ini: at start
     // and after every change in the Integrations window.
     void ApplyIntegrations();
-    // The Integrations window changed a setting: applied once the typing
-    // has paused, so a host name typed letter by letter is one reconnect.
-    void IntegrationsChanged() { integrationsTimer_.start(); }
+    // The Integrations window changed a setting (a text field once the user
+    // is done with it): applied at once.
+    void IntegrationsChanged() { ApplyIntegrations(); }
     // Creates the control through the program folder's registration (throws
     // std::runtime_error naming what is missing), the call handling over
     // `data`'s tables, and runs FormCreate, which connects the control: from
@@ -237,7 +237,6 @@ private:
     DesktopNotifier* notifier_ = nullptr;
     std::unique_ptr<mqtt::MqttPublisher> mqtt_;
     QTimer mqttStateTimer_;
-    QTimer integrationsTimer_;  // shows the broker's state while the Integrations window is open
     // Fires when the call ringing unanswered counts as missed.
     QTimer unansweredTimer_;
 };
