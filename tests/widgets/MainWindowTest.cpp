@@ -27,6 +27,7 @@
 #include "app/main/window/ProgramWindows.h"
 #include "app/web/RemoteViewWindow.h"
 #include "app/tavilib/ProgramFolder.h"
+#include "app/windows/TrayIcon.h"
 #include "tests/support/Files.h"
 #include "tests/support/Terminal.h"
 #include "tests/web/LoopbackClient.h"
@@ -216,6 +217,7 @@ TEST_F(MainWindowFixture, AUnitThatNeverAnswersIsShownAsNotFound) {
     std::filesystem::create_symlink(line.SlavePath(), link);
     Start("[Comport]\r\nPort=57\r\n");
     EXPECT_EQ(form1->TextPanel->text(), QStringLiteral("Ringlore found"));  // the port opened
+    EXPECT_EQ(form1->Tray()->ToolTip().toStdString(), "Brisa Ringlore\nUnit found");  // from the start
     // No answer to the clock command within 5 seconds: the control gives up.
     QElapsedTimer waited;
     waited.start();
@@ -227,6 +229,8 @@ TEST_F(MainWindowFixture, AUnitThatNeverAnswersIsShownAsNotFound) {
     EXPECT_FALSE(form1->UnitPresent());
     EXPECT_EQ(form1->LedPanel->toolTip(), QStringLiteral("No unit"));
     EXPECT_EQ(form1->TextPanel->toolTip(), QString::fromStdString("the unit on " + link + " does not answer"));
+    EXPECT_EQ(form1->Tray()->ToolTip().toStdString(),
+              "Brisa Ringlore\nNo unit: the unit on " + link + " does not answer");
     std::filesystem::remove(link);
 }
 

@@ -595,7 +595,13 @@ std::optional<std::int16_t> TForm1::ReconnectControl(const std::string& portName
 
 void TForm1::DisconnectControl() { (void)Tavi1->Disconnect(); }
 
-void TForm1::SetConnectionText(const std::string& text) { TextPanel->setText(ToQString(text)); }
+void TForm1::SetConnectionText(const std::string& text) {
+    TextPanel->setText(ToQString(text));
+    // A unit found at the start is never a change of state: the tray's
+    // tooltip is told here. A missing unit comes with its reason through
+    // ShowUnitState.
+    if (text == kUnitFoundText) tray_->SetUnitState(QStringLiteral("Unit found"));
+}
 
 std::string TForm1::DescribeMissingUnit(const std::string& portName) {
     // The control finds a "COMn" link in the folder of the running program.
