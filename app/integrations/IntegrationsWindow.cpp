@@ -172,6 +172,10 @@ QCheckBox* TIntegrations::AddBox(const char* text, bool IntegrationSettings::*fi
     return box;
 }
 
+TIntegrations::~TIntegrations() {
+    for (QLineEdit* edit : findChildren<QLineEdit*>()) disconnect(edit, nullptr, this, nullptr);
+}
+
 QLineEdit* TIntegrations::AddText(std::string IntegrationSettings::*field, IntegrationKey key) {
     auto* edit = new QLineEdit(this);
     edit->setMinimumWidth(220);

@@ -22,6 +22,10 @@ class TIntegrations : public QDialog {
     Q_OBJECT
 public:
     explicit TIntegrations(IntegrationsFile& file, QWidget* parent = nullptr);
+    // The fields let go of the window first: the dialog's own destructor
+    // hides it, and the field losing the focus then must not call back
+    // into a window that is half gone.
+    ~TIntegrations() override;
 
     // Called after each change, with every setting as it now is. Runs also
     // when the file could not be written (that is reported in a box first):
