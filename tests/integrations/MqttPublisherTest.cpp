@@ -89,6 +89,14 @@ TEST(MqttPublisher, PublishesRetainedStateDiscoveryAndCalls) {
     EXPECT_EQ(publisher.StateText(), "Connected to 127.0.0.1:" + std::to_string(broker.Port()));
     EXPECT_GE(changes.load(), 1);
 
+    // Connected comes with the broker's answer; the state follows it. Once a
+    // first subscriber has the line (published last), the broker holds it
+    // all.
+    {
+        TestSubscriber first(broker.Port(), kFilters);
+        ASSERT_TRUE(first.WaitReady());
+        ASSERT_TRUE(first.WaitFor(kPrefix + "/line", "on_hook"));
+    }
     // A subscriber that comes later gets the retained state.
     {
         TestSubscriber late(broker.Port(), kFilters);

@@ -48,16 +48,29 @@ TEST(MqttSession, TwoLinesWithTheSamePrefixStayConnectedTogether) {
     TestBroker broker;
     broker.Start();
     const TempFolder line1, line2;
-    std::atomic<int> changes = 0;
-    MqttPublisher first(Settings(broker.Port()), line1.Path(), [&] { ++changes; });
-    MqttPublisher second(Settings(broker.Port()), line2.Path(), [&] { ++changes; });
+    // Each change of state is looked at as it happens: a connection lost and
+    // made again between two looks from here still counts.
+    std::atomic<MqttPublisher*> firstSeen{nullptr};
+    std::atomic<MqttPublisher*> secondSeen{nullptr};
+    std::atomic<int> drops = 0;
+    auto watch = [&drops](std::atomic<MqttPublisher*>& seen) {
+        return [&drops, &seen] {
+            MqttPublisher* p = seen.load();
+            if (p != nullptr && !p->Connected()) ++drops;
+        };
+    };
+    MqttPublisher first(Settings(broker.Port()), line1.Path(), watch(firstSeen));
+    MqttPublisher second(Settings(broker.Port()), line2.Path(), watch(secondSeen));
     ASSERT_TRUE(WaitUntil([&] { return first.Connected() && second.Connected(); }))
         << first.StateText() << " / " << second.StateText();
-    const int settled = changes;
+    firstSeen = &first;
+    secondSeen = &second;
     // Knocking each other off would show within a few seconds.
     EXPECT_FALSE(WaitUntil([&] { return !first.Connected() || !second.Connected(); }, 3s))
         << first.StateText() << " / " << second.StateText();
-    EXPECT_EQ(changes.load(), settled);
+    EXPECT_EQ(drops.load(), 0);
+    firstSeen = nullptr;  // the publishers go before the lambdas' view of them
+    secondSeen = nullptr;
 }
 
 TEST(MqttSession, ASessionTakenOverIsNamedAndNotFoughtFor) {
