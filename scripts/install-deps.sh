@@ -19,6 +19,8 @@ packages=(
   # libfaketime: the day-of-calls test starts the program's clock just before
   # midnight; the clock-step test sets it an hour forward and back during a call
   faketime libfaketime
+  # numbers in their written forms; an address-book server for the contact tests
+  libphonenumber-dev python3-radicale
 )
 
 missing=()
