@@ -1,5 +1,6 @@
 #include "app/main/settings/IniText.h"
 
+#include "app/files/CellText.h"
 #include "app/files/DecimalText.h"
 
 
@@ -69,13 +70,7 @@ std::optional<KeyLine> SplitKeyLine(std::string_view line) {
 
 bool IsBlankLine(std::string_view line) { return Trim(line).empty(); }
 
-std::string OneLine(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) {
-        if (c == '\r' || c == '\n' || c == '\0') c = ' ';
-    }
-    return out;
-}
+std::string OneLine(std::string_view s) { return CellText(s, CellBytes::LineBreaks); }
 
 struct Lookup {
     bool sectionFound = false;
