@@ -7,7 +7,7 @@
 #include "app/files/FileIo.h"
 #include "app/files/UserError.h"
 #include "app/integrations/mqtt/TopicPrefix.h"
-#include "app/main/settings/IniText.h"
+#include "app/files/IniText.h"
 
 namespace {
 

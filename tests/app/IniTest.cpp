@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <optional>
 
-#include "app/main/settings/IniFile.h"
-#include "app/main/settings/IniText.h"
+#include "app/files/IniFile.h"
+#include "app/files/IniText.h"
 #include "app/files/UserError.h"
 #include "tests/support/Files.h"
 

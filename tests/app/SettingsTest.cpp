@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/main/settings/IniFile.h"
+#include "app/files/IniFile.h"
 #include "app/files/UserError.h"
 #include "tests/app/Golden.h"
 #include "tests/support/Files.h"

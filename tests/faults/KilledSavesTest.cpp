@@ -15,7 +15,7 @@
 #include <thread>
 
 #include "app/calllog/CallLogTable.h"
-#include "app/main/settings/IniFile.h"
+#include "app/files/IniFile.h"
 #include "app/phonebook/PhoneBookTable.h"
 #include "tests/support/Files.h"
 

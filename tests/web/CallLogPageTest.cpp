@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "app/main/settings/IniFile.h"
+#include "app/files/IniFile.h"
 #include "app/main/settings/Settings.h"
 #include "app/web/PageResponse.h"
 #include "tests/support/Files.h"

@@ -1,7 +1,7 @@
 #include "app/main/settings/Settings.h"
 
 #include "app/files/FileIo.h"
-#include "app/main/settings/IniFile.h"
+#include "app/files/IniFile.h"
 
 namespace {
 

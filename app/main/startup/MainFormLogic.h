@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/main/settings/IniFile.h"
+#include "app/files/IniFile.h"
 #include "app/main/settings/Settings.h"
 
 class MainFormHost {

@@ -1,4 +1,4 @@
-#include "app/main/settings/IniText.h"
+#include "app/files/IniText.h"
 
 #include "app/files/CellText.h"
 #include "app/files/DecimalText.h"

@@ -1,10 +1,10 @@
-#include "app/main/settings/IniFile.h"
+#include "app/files/IniFile.h"
 
 #include <optional>
 #include <system_error>
 
 #include "app/files/FileIo.h"
-#include "app/main/settings/IniText.h"
+#include "app/files/IniText.h"
 #include "app/files/UserError.h"
 
 namespace {
