@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <utility>
 
 #include "control/automation/EventCoalescing.h"
 
@@ -120,8 +121,8 @@ bool ControlWindow::Post(std::uint32_t message, DeviceNotice* notice, std::uint3
 }
 
 std::uint32_t ControlWindow::SetTimer(std::uint32_t milliseconds, TimerCallback callback) {
-    if (callback == nullptr) return 0;
-    return Arm(milliseconds, callback);
+    if (!callback) return 0;
+    return Arm(milliseconds, std::move(callback));
 }
 
 std::uint32_t ControlWindow::SetTimerAction(std::uint32_t milliseconds, std::function<void()> action) {

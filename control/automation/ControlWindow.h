@@ -27,7 +27,7 @@ struct PostedMessage {
 
 class ControlWindow {
 public:
-    using TimerCallback = void (*)(std::uint32_t timerId);
+    using TimerCallback = std::function<void(std::uint32_t timerId)>;
     using MessageHandler = std::function<void(const PostedMessage&)>;
 
     // At most this many timers are armed at once in one window; SetTimer
@@ -47,10 +47,11 @@ public:
     // queued (RepeatsWaitingEvent), so a flood of one frame queues one event.
     bool Post(std::uint32_t message, DeviceNotice* notice, std::uint32_t length);
 
-    // Arms a one-shot timer; returns its id (unique in the process, never 0),
-    // or 0 when none could be made.
+    // Arms a one-shot timer whose callback is handed its id; returns the id
+    // (unique in the process, never 0), or 0 when none could be made (or the
+    // callback is empty).
     std::uint32_t SetTimer(std::uint32_t milliseconds, TimerCallback callback);
-    // The same, with an action that carries its own object.
+    // The same, for an action that has no use for its id.
     std::uint32_t SetTimerAction(std::uint32_t milliseconds, std::function<void()> action);
 
     // Cancels an armed timer, including one that has expired but not yet been

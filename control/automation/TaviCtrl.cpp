@@ -459,7 +459,7 @@ bool CTaviCtrl::PostDeviceMessage(std::uint32_t message, DeviceNotice* notice, s
 }
 
 std::uint32_t CTaviCtrl::SetTimer(std::uint32_t milliseconds, TimerCallback callback) {
-    return window_.SetTimer(milliseconds, callback);
+    return window_.SetTimer(milliseconds, std::move(callback));
 }
 
 std::uint32_t CTaviCtrl::SetTimerAction(std::uint32_t milliseconds, std::function<void()> action) {

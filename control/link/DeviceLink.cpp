@@ -29,11 +29,6 @@ std::int64_t NowMs() {
 }
 constexpr const char* COMMAND_TIMEOUT_TEXT = "Command Timeout";
 
-// The command timer's callback carries only the timer's id; it reaches its
-// link through the most recently constructed one.
-std::atomic<CDeviceLink*> g_latestLink{nullptr};
-std::atomic<bool> g_timeoutReported{false};
-
 // Allocates a notice and a copy of `length` bytes plus a terminator, so that a
 // receiver reading the copy as a C string stops inside it. Both are freed
 // again when the owner refuses the message.
@@ -76,10 +71,7 @@ private:
 
 CDeviceLink::CDeviceLink(LinkOwner* owner) : CDeviceLink(owner, PosixSerialPlatform()) {}
 
-CDeviceLink::CDeviceLink(LinkOwner* owner, SerialPlatform& platform) : owner_(owner), platform_(platform) {
-    g_latestLink.store(this);
-    g_timeoutReported.store(false);
-}
+CDeviceLink::CDeviceLink(LinkOwner* owner, SerialPlatform& platform) : owner_(owner), platform_(platform) {}
 
 CDeviceLink::~CDeviceLink() {
     // A port still open would go on calling this object from its reader
@@ -88,8 +80,6 @@ CDeviceLink::~CDeviceLink() {
     StopCommandTimer();
     StopSilenceTimer();
     delete port_;
-    CDeviceLink* self = this;
-    g_latestLink.compare_exchange_strong(self, nullptr);
 }
 
 int CDeviceLink::SetComPortName(const char* name) {
@@ -302,8 +292,9 @@ void CDeviceLink::StartCommandTimer() {
     if (owner_ == nullptr) return;
     const std::uint32_t previous = timerId_.exchange(0);
     if (previous != 0) owner_->KillTimer(previous);
-    g_timeoutReported.store(false);
-    timerId_.store(owner_->SetTimer(COMMAND_TIMEOUT_MS, &CDeviceLink::OnCommandTimer));
+    timeoutReported_.store(false);
+    // The destructor cancels the timer, so the callback never outlives this.
+    timerId_.store(owner_->SetTimer(COMMAND_TIMEOUT_MS, [this](std::uint32_t id) { OnCommandTimer(id); }));
 }
 
 // The stored id is cleared once the timer is cancelled, so that a later
@@ -311,17 +302,16 @@ void CDeviceLink::StartCommandTimer() {
 void CDeviceLink::StopCommandTimer() {
     const std::uint32_t id = timerId_.exchange(0);
     if (id == 0 || owner_ == nullptr) return;
-    g_timeoutReported.store(false);
+    timeoutReported_.store(false);
     owner_->KillTimer(id);
 }
 
 // Owner's thread. Only the link's current timer counts: one that was
 // cancelled from the reader thread just as it fell due is ignored.
 void CDeviceLink::OnCommandTimer(std::uint32_t timerId) {
-    CDeviceLink* link = g_latestLink.load();
-    if (link == nullptr || timerId == 0 || link->timerId_.load() != timerId) return;
-    if (g_timeoutReported.exchange(true)) return;
-    link->PostErrorText(COMMAND_TIMEOUT_TEXT);
+    if (timerId == 0 || timerId_.load() != timerId) return;
+    if (timeoutReported_.exchange(true)) return;
+    PostErrorText(COMMAND_TIMEOUT_TEXT);
 }
 
 bool CDeviceLink::IsConnected() const { return connected_.load(); }

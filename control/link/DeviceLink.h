@@ -68,7 +68,7 @@ private:
     // The command timer: a one-shot 5-second timer armed by SendClock on the
     // owner's thread and cancelled by every posted event or error text, from
     // whichever thread posts it.
-    static void OnCommandTimer(std::uint32_t timerId);
+    void OnCommandTimer(std::uint32_t timerId);
     void StartCommandTimer();
     void StopCommandTimer();
 
@@ -89,6 +89,9 @@ private:
     char comPortName_[24] = {};
     std::atomic<bool> connected_{false};
     std::atomic<std::uint32_t> timerId_{0};  // the armed command timer, 0 when none
+    // The time-out is reported once per armed timer, however often its
+    // callback runs.
+    std::atomic<bool> timeoutReported_{false};
     // A read completes 1 ms after the last byte; no other limit.
     CommTimeouts timeouts_{1, 0, 0, 0, 0};
     FrameRing frames_;  // the command frames sent; owner's thread only

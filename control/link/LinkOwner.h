@@ -9,7 +9,8 @@
 // (user-interface) thread and can be cancelled from any thread.
 class LinkOwner {
 public:
-    using TimerCallback = void (*)(std::uint32_t timerId);
+    // Carries whatever object it acts on; it is handed its own timer's id.
+    using TimerCallback = std::function<void(std::uint32_t timerId)>;
 
     virtual ~LinkOwner() = default;
 

@@ -179,6 +179,29 @@ TEST_F(ConnectedLink, CommandTimeoutIsPostedOnceWhenTheUnitIsSilent) {
     EXPECT_EQ(messages[1].message, WM_DEVICE_INFO);
 }
 
+// Each link's command timer reports on that link, also when a younger link
+// exists beside it.
+TEST_F(ConnectedLink, EachLinkReportsItsOwnCommandTimeout) {
+    testsupport::PtyPair otherUnit;
+    ASSERT_TRUE(otherUnit.Ok());
+    FakeLinkOwner otherOwner;
+    CDeviceLink other(&otherOwner);
+    ASSERT_EQ(other.SetComPortName(otherUnit.SlavePath().c_str()), 0);
+    ASSERT_EQ(other.OpenLink(), 0);
+
+    ASSERT_EQ(link.SendClock(), 0);
+    ASSERT_EQ(other.SendClock(), 0);
+    ASSERT_TRUE(owner.FireTimer(owner.ArmedTimers().begin()->first));
+    ASSERT_EQ(owner.Messages().size(), 1U);
+    EXPECT_EQ(owner.Messages()[0].data, "Command Timeout");
+    EXPECT_TRUE(otherOwner.Messages().empty());
+
+    ASSERT_TRUE(otherOwner.FireTimer(otherOwner.ArmedTimers().begin()->first));
+    ASSERT_EQ(otherOwner.Messages().size(), 1U);
+    EXPECT_EQ(otherOwner.Messages()[0].data, "Command Timeout");
+    EXPECT_EQ(owner.Messages().size(), 1U);
+}
+
 TEST_F(ConnectedLink, AnEventBeforeTheTimeoutCancelsIt) {
     ASSERT_EQ(link.SendClock(), 0);
     const std::uint32_t timer = owner.ArmedTimers().begin()->first;
