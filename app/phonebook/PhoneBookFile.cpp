@@ -141,6 +141,7 @@ bool PhoneBookTable::LoadText(std::string_view text, PhoneBookLayout* layout, Wo
         rows_.push_back(std::move(titles));
     }
     if (rows_.size() < 2) rows_.resize(2, PhoneBookEntry(columns_));
+    IndexAllRows();
 
     if (layout != nullptr) {
         if (!hasLayout) return false;

@@ -25,7 +25,23 @@ const std::string& NumberOf(const PhoneBookEntry& row) {
 }  // namespace
 
 PhoneBookTable::PhoneBookTable()
-    : rows_{PhoneBookEntry(std::begin(kTitles), std::end(kTitles)), PhoneBookEntry(kPhoneBookColumns)} {}
+    : rows_{PhoneBookEntry(std::begin(kTitles), std::end(kTitles)), PhoneBookEntry(kPhoneBookColumns)} {
+    IndexAllRows();
+}
+
+void PhoneBookTable::IndexAllRows() {
+    numbers_.Clear();
+    rowIds_.resize(EntryCount());
+    for (std::size_t r = 1; r < rows_.size(); ++r) {
+        rowIds_[r - 1] = numbers_.NewId();
+        numbers_.Add(rowIds_[r - 1], NumberOf(rows_[r]));
+    }
+    PlaceRowsFrom(1);
+}
+
+void PhoneBookTable::PlaceRowsFrom(std::size_t row) {
+    for (std::size_t r = row; r < rows_.size(); ++r) numbers_.Place(rowIds_[r - 1], r);
+}
 
 const std::string& PhoneBookTable::Cell(std::size_t column, std::size_t row) const {
     return rows_.at(row).at(column);
@@ -42,50 +58,41 @@ void PhoneBookTable::SetCell(std::size_t column, std::size_t row, std::string te
     for (char& c : text) {
         if (c == '\r' || c == '\n' || c == '\0') c = ' ';
     }
+    if (column == PHONE_BOOK_NUMBER && row > 0) {
+        numbers_.Remove(rowIds_[row - 1], cell);
+        numbers_.Add(rowIds_[row - 1], text);
+    }
     cell = std::move(text);
 }
 
-int PhoneBookTable::FindEntryByNumber(std::string_view number) const {
-    for (std::size_t r = 1; r < rows_.size(); ++r) {
-        if (NumberOf(rows_[r]) == number) return static_cast<int>(r);
-    }
-    return -1;
-}
+int PhoneBookTable::FindEntryByNumber(std::string_view number) const { return numbers_.FirstExact(number); }
 
 int PhoneBookTable::MatchDialledNumber(std::string_view dialled) const {
-    int found = -1;
-    for (std::size_t r = 1; r < rows_.size(); ++r) {
-        // Compare the Number without its spaces and dashes with the start of
-        // the dialled text, without building the normalised copy.
-        std::size_t k = 0;
-        bool matches = true;
-        bool hasDigit = false;
-        for (const char c : NumberOf(rows_[r])) {
-            if (c == ' ' || c == '-') continue;
-            if (c >= '0' && c <= '9') hasDigit = true;
-            if (k >= dialled.size() || dialled[k] != c) {
-                matches = false;
-                break;
-            }
-            ++k;
-        }
-        if (matches && hasDigit) found = static_cast<int>(r);
-    }
-    return found;
+    return numbers_.LastDialledPrefix(dialled);
 }
 
 std::size_t PhoneBookTable::InsertEntry(std::size_t position) {
     position = std::clamp<std::size_t>(position, 1, rows_.size());
     rows_.insert(rows_.begin() + static_cast<std::ptrdiff_t>(position), PhoneBookEntry(columns_));
+    const PhoneBookNumberIndex::RowId id = numbers_.NewId();
+    numbers_.Add(id, NumberOf(rows_[position]));
+    rowIds_.insert(rowIds_.begin() + static_cast<std::ptrdiff_t>(position - 1), id);
+    PlaceRowsFrom(position);
     return position;
 }
 
 void PhoneBookTable::DeleteEntry(std::size_t row) {
     if (row == 0 || row >= rows_.size()) throw std::out_of_range("no such phone-book entry");
+    const PhoneBookNumberIndex::RowId id = rowIds_[row - 1];
+    numbers_.Remove(id, NumberOf(rows_[row]));
     if (EntryCount() >= 2) {
         rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(row));
+        rowIds_.erase(rowIds_.begin() + static_cast<std::ptrdiff_t>(row - 1));
+        numbers_.FreeId(id);
+        PlaceRowsFrom(row);
     } else {
         for (std::string& cell : rows_[row]) cell.clear();
+        numbers_.Add(id, NumberOf(rows_[row]));
     }
 }
 
@@ -102,11 +109,20 @@ void PhoneBookTable::SortEntries(std::size_t column, bool ascending) {
     } else {
         std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return keys[b] < keys[a]; });
     }
+    // The rows and their ids follow the same permutation; the numbers keep
+    // their ids, so only the positions are told to the index again.
     std::vector<PhoneBookEntry> sorted;
+    std::vector<PhoneBookNumberIndex::RowId> sortedIds;
     sorted.reserve(rows_.size());
+    sortedIds.reserve(n);
     sorted.push_back(std::move(rows_[0]));
-    for (const std::size_t i : order) sorted.push_back(std::move(rows_[i + 1]));
+    for (const std::size_t i : order) {
+        sorted.push_back(std::move(rows_[i + 1]));
+        sortedIds.push_back(rowIds_[i]);
+    }
     rows_ = std::move(sorted);
+    rowIds_ = std::move(sortedIds);
+    PlaceRowsFrom(1);
     sortColumn_ = column;
     sortAscending_ = ascending;
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/files/FileIo.h"
+#include "app/phonebook/PhoneBookNumberIndex.h"
 
 // One row of the phone book: one text per column (Name, Number, Company,
 // Address1, Address2, Town, County, Postcode, Note1, Note2). Texts are
@@ -131,9 +132,16 @@ private:
     // time it has reached `piece` bytes and once at the end.
     void WriteText(const PhoneBookLayout& layout, std::string& out, std::size_t piece,
                    const std::function<void(std::string&)>& flush) const;
+    // The index built anew for every entry row.
+    void IndexAllRows();
+    // Tells the index the positions of the entry rows from `row` down.
+    void PlaceRowsFrom(std::size_t row);
 
     std::size_t columns_ = kPhoneBookColumns;
     std::vector<PhoneBookEntry> rows_;
+    // The index's id of each entry row: rowIds_[r - 1] for row r.
+    std::vector<PhoneBookNumberIndex::RowId> rowIds_;
+    PhoneBookNumberIndex numbers_;
     std::size_t sortColumn_ = 0;
     bool sortAscending_ = true;
     bool generalFlag_ = false;
