@@ -72,7 +72,7 @@ QLabel* NoteLabel(QWidget* parent) {
 
 }  // namespace
 
-TIntegrations::TIntegrations(IntegrationsFile& file, QWidget* parent) : QDialog(parent), file_(file) {
+TIntegrations::TIntegrations(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Integrations"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     auto* layout = new QVBoxLayout(this);
@@ -159,7 +159,7 @@ TIntegrations::TIntegrations(IntegrationsFile& file, QWidget* parent) : QDialog(
     layout->addWidget(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
-    Load();
+    Load(IntegrationsReading{});
 }
 
 QCheckBox* TIntegrations::AddBox(const char* text, bool IntegrationSettings::*field, IntegrationKey key) {
@@ -185,8 +185,7 @@ QLineEdit* TIntegrations::AddText(std::string IntegrationSettings::*field, Integ
     return edit;
 }
 
-void TIntegrations::Load() {
-    const IntegrationsReading reading = file_.ReadWithProblems();
+void TIntegrations::Load(const IntegrationsReading& reading) {
     settings_ = reading.settings;
     const struct {
         QCheckBox* box;
@@ -248,8 +247,7 @@ void TIntegrations::ShowPrefixProblem() {
 }
 
 void TIntegrations::Changed(IntegrationKey key) {
-    ui::Guarded(this, [&] { file_.Write(key, settings_); });
-    if (changed) ui::Guarded(this, [&] { changed(settings_); });
+    if (changed) ui::Guarded(this, [&] { changed(key, settings_); });
 }
 
 void TIntegrations::EnableMqttFields() {
@@ -267,9 +265,4 @@ void TIntegrations::done(int result) {
     // Closing is leaving the field too: what it holds is taken.
     ui::Guarded(this, [this] { ApplyTexts(); });
     QDialog::done(result);
-}
-
-void TIntegrations::showEvent(QShowEvent* event) {
-    ui::Guarded(this, [this] { Load(); });
-    QDialog::showEvent(event);
 }

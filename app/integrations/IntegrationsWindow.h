@@ -10,27 +10,30 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-// The Integrations window: the settings of integrations.ini, each written to
-// the file when the user has made it: a box at its click, a text field when
-// the user leaves it, presses Enter or closes the window (not at each key
-// stroke, so that a half-typed host or topic prefix never reaches the
-// broker). There is no OK or Cancel; Close (also Enter and Escape) closes.
-// Each showing starts from the file as it is then, names the values of the
-// file that cannot be used, and writes nothing. The MQTT fields are greyed
-// out while MQTT is off.
+// The Integrations window: the settings of integrations.ini as its owner
+// reads them before each showing, each change handed back when the user has
+// made it: a box at its click, a text field when the user leaves it, presses
+// Enter or closes the window (not at each key stroke, so that a half-typed
+// host or topic prefix never reaches the broker). There is no OK or Cancel;
+// Close (also Enter and Escape) closes. The window names the values of the
+// file that cannot be used. The MQTT fields are greyed out while MQTT is
+// off.
 class TIntegrations : public QDialog {
     Q_OBJECT
 public:
-    explicit TIntegrations(IntegrationsFile& file, QWidget* parent = nullptr);
+    explicit TIntegrations(QWidget* parent = nullptr);
     // The fields let go of the window first: the dialog's own destructor
     // hides it, and the field losing the focus then must not call back
     // into a window that is half gone.
     ~TIntegrations() override;
 
-    // Called after each change, with every setting as it now is. Runs also
-    // when the file could not be written (that is reported in a box first):
-    // the change holds for the run.
-    std::function<void(const IntegrationSettings&)> changed;
+    // Sets every control from `reading` without handing anything back.
+    void Load(const IntegrationsReading& reading);
+
+    // Called after each change with the setting the user changed and every
+    // setting as it now is. What it throws is reported in a box; the change
+    // still holds in the window.
+    std::function<void(IntegrationKey key, const IntegrationSettings& settings)> changed;
 
     // Shows the state of the MQTT connection, Windows-1252 text such as
     // "Connected to broker:1883" or "Not connected: connection refused".
@@ -56,14 +59,9 @@ public:
 
     void done(int result) override;
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
     QCheckBox* AddBox(const char* text, bool IntegrationSettings::*field, IntegrationKey key);
     QLineEdit* AddText(std::string IntegrationSettings::*field, IntegrationKey key);
-    // Sets every control from the file without writing anything back.
-    void Load();
     // Takes what the text fields hold now, each that differs from the
     // settings and can be used; a topic prefix the broker cannot use stays
     // in its field, unused, with the reason under it.
@@ -74,6 +72,5 @@ private:
     void Changed(IntegrationKey key);
     void EnableMqttFields();
 
-    IntegrationsFile& file_;
     IntegrationSettings settings_;
 };

@@ -25,8 +25,9 @@ QLabel* PlainLabel(const QString& text, QWidget* parent) {
 
 }  // namespace
 
-TForm8::TForm8(TSettings& settings, PageService& page, std::function<void()> rebuildPage, QWidget* parent)
-    : QDialog(parent), settings_(settings), page_(page), rebuildPage_(std::move(rebuildPage)) {
+TForm8::TForm8(const RemoteViewChoices& choices, PageService& page, std::function<void()> rebuildPage,
+               QWidget* parent)
+    : QDialog(parent), choices_(choices), page_(page), rebuildPage_(std::move(rebuildPage)) {
     setWindowTitle(QStringLiteral("Remote Call Log Viewing."));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
@@ -73,22 +74,30 @@ TForm8::TForm8(TSettings& settings, PageService& page, std::function<void()> reb
     layout->addStretch(1);
     setMinimumSize(380, 210);
 
-    // Both boxes write through to the settings at once, so a close request
-    // saves their states as they are then.
+    // Both boxes go back to the owner at once, so a close request saves
+    // their states as they are then.
     connect(CheckBox1, &QCheckBox::toggled, this, [this](bool ticked) {
-        settings_.HttpEnabled = ticked;
+        choices_.HttpEnabled = ticked;
+        Changed();
         if (ticked) CheckBox1Click(true);
     });
-    connect(CheckBox2, &QCheckBox::toggled, this, [this](bool ticked) { settings_.HttpRefreshEnabled = ticked; });
+    connect(CheckBox2, &QCheckBox::toggled, this, [this](bool ticked) {
+        choices_.HttpRefreshEnabled = ticked;
+        Changed();
+    });
     connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
 
     // Start-up: a failure of the first step does not stop the others.
-    CheckBox1->setChecked(settings_.HttpEnabled);
-    CheckBox2->setChecked(settings_.HttpRefreshEnabled);
-    Edit1->setText(QString::number(settings_.HttpRefreshTime));
+    CheckBox1->setChecked(choices_.HttpEnabled);
+    CheckBox2->setChecked(choices_.HttpRefreshEnabled);
+    Edit1->setText(QString::number(choices_.HttpRefreshTime));
 }
 
 TForm8::~TForm8() = default;
+
+void TForm8::Changed() {
+    if (changed) ui::Guarded(this, [this] { changed(choices_); });
+}
 
 void TForm8::showEvent(QShowEvent* event) {
     ShowServerState();
@@ -129,7 +138,8 @@ void TForm8::Button1Click() {
             Edit1->setText(QString::fromLatin1(kDefaultRefreshIntervalText));
             return;
         }
-        settings_.HttpRefreshTime = *minutes;
+        choices_.HttpRefreshTime = *minutes;
+        Changed();
         if (rebuildPage_) rebuildPage_();
     });
 }

@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 #include "app/windows/AboutBox.h"
@@ -22,22 +23,22 @@ QLabel* Note(const char* text, QWidget* parent) {
 
 }  // namespace
 
-TGeneral::TGeneral(TSettings& settings, QWidget* parent) : QDialog(parent), settings_(settings) {
+TGeneral::TGeneral(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("General Setup"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     auto* layout = new QVBoxLayout(this);
     layout->setSpacing(2);
 
-    CheckBox1 = AddBox("Close (X) on main screen sends program to taskbar.", &TSettings::AllowCloseX);
+    CheckBox1 = AddBox("Close (X) on main screen sends program to taskbar.", &GeneralChoices::AllowCloseX);
     layout->addWidget(CheckBox1);
     layout->addWidget(Note("Press F11 before  clicking X to close the program.", this));
     layout->addSpacing(8);
 
-    CheckBox2 = AddBox("Enable Caller Pop-up", &TSettings::Popup);
+    CheckBox2 = AddBox("Enable Caller Pop-up", &GeneralChoices::Popup);
     layout->addWidget(CheckBox2);
     layout->addSpacing(8);
 
-    CheckBox3 = AddBox("Switch Parallel Port", &TSettings::SwitchPar);
+    CheckBox3 = AddBox("Switch Parallel Port", &GeneralChoices::SwitchPar);
     layout->addWidget(CheckBox3);
     layout->addWidget(Note("Toggles PIN 2 of the Parallel port when the Handset is", this));
     layout->addWidget(Note("picked up or placed down.", this));
@@ -52,7 +53,7 @@ TGeneral::TGeneral(TSettings& settings, QWidget* parent) : QDialog(parent), sett
     layout->addLayout(seeLine);
     layout->addSpacing(8);
 
-    CheckBox4 = AddBox("Prefix used on outgoing calls", &TSettings::Prefix);
+    CheckBox4 = AddBox("Prefix used on outgoing calls", &GeneralChoices::Prefix);
     layout->addWidget(CheckBox4);
     Edit1 = new QLineEdit(QStringLiteral("18866"), this);
     Edit1->setMaximumWidth(120);
@@ -62,19 +63,23 @@ TGeneral::TGeneral(TSettings& settings, QWidget* parent) : QDialog(parent), sett
     editLine->addStretch(1);
     layout->addLayout(editLine);
     connect(Edit1, &QLineEdit::textChanged, this, [this](const QString& text) {
-        ui::Guarded(this, [&] { settings_.PrefixNumber = FromQString(text); });
+        ui::Guarded(this, [&] {
+            choices_.PrefixNumber = FromQString(text);
+            Changed();
+        });
     });
     layout->addWidget(Note("If you prefix the number you dial with a number (for low cost calls", this));
     layout->addWidget(Note("for example) enter it here, it will then be removed when the database", this));
     layout->addWidget(Note("is checked for outgoing call name check..", this));
     layout->addSpacing(8);
 
-    CheckBox5 = AddBox("Place the Prefix in brackets, in call log.", &TSettings::PrefixBracket);
+    CheckBox5 = AddBox("Place the Prefix in brackets, in call log.", &GeneralChoices::PrefixBracket);
     layout->addWidget(CheckBox5);
     layout->addSpacing(8);
-    CheckBox6 = AddBox("Mute Sound when handset is picked up. (Master Volume)", &TSettings::MuteSound);
+    CheckBox6 = AddBox("Mute Sound when handset is picked up. (Master Volume)", &GeneralChoices::MuteSound);
     layout->addWidget(CheckBox6);
     layout->setSizeConstraint(QLayout::SetFixedSize);
+    choices_.PrefixNumber = FromQString(Edit1->text());
 
     setTabOrder(CheckBox1, CheckBox2);
     setTabOrder(CheckBox2, CheckBox3);
@@ -84,21 +89,31 @@ TGeneral::TGeneral(TSettings& settings, QWidget* parent) : QDialog(parent), sett
     setTabOrder(CheckBox5, CheckBox6);
 }
 
-QCheckBox* TGeneral::AddBox(const char* text, bool TSettings::*field) {
+QCheckBox* TGeneral::AddBox(const char* text, bool GeneralChoices::*field) {
     auto* box = new QCheckBox(QString::fromLatin1(text), this);
-    connect(box, &QCheckBox::toggled, this, [this, field](bool on) { settings_.*field = on; });
+    connect(box, &QCheckBox::toggled, this, [this, field](bool on) {
+        choices_.*field = on;
+        Changed();
+    });
     return box;
 }
 
-void TGeneral::showEvent(QShowEvent* event) {
-    ui::Guarded(this, [this] {
-        CheckBox1->setChecked(settings_.AllowCloseX);
-        CheckBox2->setChecked(settings_.Popup);
-        CheckBox3->setChecked(settings_.SwitchPar);
-        CheckBox4->setChecked(settings_.Prefix);
-        CheckBox5->setChecked(settings_.PrefixBracket);
-        CheckBox6->setChecked(settings_.MuteSound);
-        Edit1->setText(ToQString(settings_.PrefixNumber));
-    });
-    QDialog::showEvent(event);
+void TGeneral::Changed() {
+    if (changed) ui::Guarded(this, [this] { changed(choices_); });
+}
+
+void TGeneral::SetChoices(const GeneralChoices& choices) {
+    choices_ = choices;
+    const struct {
+        QCheckBox* box;
+        bool on;
+    } boxes[] = {{CheckBox1, choices_.AllowCloseX}, {CheckBox2, choices_.Popup},
+                 {CheckBox3, choices_.SwitchPar},   {CheckBox4, choices_.Prefix},
+                 {CheckBox5, choices_.PrefixBracket}, {CheckBox6, choices_.MuteSound}};
+    for (const auto& b : boxes) {
+        const QSignalBlocker quiet(b.box);
+        b.box->setChecked(b.on);
+    }
+    const QSignalBlocker quiet(Edit1);
+    Edit1->setText(ToQString(choices_.PrefixNumber));
 }

@@ -1,18 +1,27 @@
 #pragma once
 #include <QDialog>
+#include <functional>
 
-#include "app/main/settings/Settings.h"
+#include "app/windows/GeneralChoices.h"
 
 class QCheckBox;
 class QLineEdit;
 
-// The General setup window: seven controls that mirror seven fields of the
-// settings. Every change goes to the settings at once; there is no OK or
-// Cancel. Each showing starts from the settings as they are then.
+// The General setup window: seven controls, one for each of the seven
+// options. It keeps nothing between showings: its owner sets the options
+// before each showing, and every change is handed back at once; there is no
+// OK or Cancel.
 class TGeneral : public QDialog {
     Q_OBJECT
 public:
-    TGeneral(TSettings& settings, QWidget* parent = nullptr);
+    explicit TGeneral(QWidget* parent = nullptr);
+
+    // Sets the controls from `choices`, without handing anything back.
+    void SetChoices(const GeneralChoices& choices);
+    const GeneralChoices& Choices() const { return choices_; }
+
+    // Called at each change of a control, with every option as it now is.
+    std::function<void(const GeneralChoices&)> changed;
 
     QCheckBox* CheckBox1 = nullptr;  // AllowCloseX
     QCheckBox* CheckBox2 = nullptr;  // Popup
@@ -22,11 +31,9 @@ public:
     QCheckBox* CheckBox5 = nullptr;  // PrefixBracket
     QCheckBox* CheckBox6 = nullptr;  // MuteSound
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
-    QCheckBox* AddBox(const char* text, bool TSettings::*field);
+    QCheckBox* AddBox(const char* text, bool GeneralChoices::*field);
+    void Changed();
 
-    TSettings& settings_;
+    GeneralChoices choices_;
 };

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "app/files/IniFile.h"
 #include "app/files/UserError.h"
+#include "app/main/settings/SettingsChoices.h"
 #include "tests/app/Golden.h"
 #include "tests/support/Files.h"
 
@@ -81,6 +84,42 @@ TEST(Settings, AFileThatCannotBeWrittenRaisesTheMessage) {
         EXPECT_EQ(std::string(e.what()), "Unable to write to " + path);
     }
     EXPECT_EQ(TSettings{}.Port, 0);  // what the run keeps after that failure
+}
+
+// The General setup and the remote-viewing window each take their part of
+// the settings and hand it back: together the two parts carry every field
+// but the port, each to its own field, and neither touches the other's.
+TEST(SettingsChoices, EachFieldGoesOutAndComesBackToItself) {
+    std::vector<TSettings> cases;
+    for (bool TSettings::*flag : {&TSettings::HttpEnabled, &TSettings::HttpRefreshEnabled, &TSettings::AllowCloseX,
+                                  &TSettings::Popup, &TSettings::SwitchPar, &TSettings::Prefix,
+                                  &TSettings::PrefixBracket, &TSettings::MuteSound}) {
+        TSettings one;
+        one.*flag = true;
+        cases.push_back(one);
+    }
+    TSettings texts;
+    texts.HttpRefreshTime = 17;
+    texts.PrefixNumber = " 9\t";
+    cases.push_back(texts);
+
+    for (const TSettings& given : cases) {
+        TSettings back;
+        ApplyGeneralChoices(GeneralChoicesOf(given), back);
+        ApplyRemoteViewChoices(RemoteViewChoicesOf(given), back);
+        EXPECT_EQ(back, given);
+
+        TSettings onlyGeneral = given;
+        onlyGeneral.Port = 4;
+        ApplyGeneralChoices(GeneralChoices{}, onlyGeneral);
+        EXPECT_EQ(RemoteViewChoicesOf(onlyGeneral), RemoteViewChoicesOf(given));
+        EXPECT_EQ(onlyGeneral.Port, 4);
+        TSettings onlyRemote = given;
+        onlyRemote.Port = 4;
+        ApplyRemoteViewChoices(RemoteViewChoices{}, onlyRemote);
+        EXPECT_EQ(GeneralChoicesOf(onlyRemote), GeneralChoicesOf(given));
+        EXPECT_EQ(onlyRemote.Port, 4);
+    }
 }
 
 }  // namespace

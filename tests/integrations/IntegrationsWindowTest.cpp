@@ -10,10 +10,12 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest/QTest>
+#include <functional>
 #include <map>
 #include <sys/stat.h>
 
 #include "app/files/FileIo.h"
+#include "app/windows/ErrorBoundary.h"
 #include "tests/support/Files.h"
 #include "tests/widgets/RecordingDialogs.h"
 
@@ -29,11 +31,27 @@ protected:
 
     static void Click(QCheckBox* box) { QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(4, box->height() / 2)); }
 
-    // Shows the window as the active one, so that the focus moves between
-    // its fields as it does for the user.
-    static void Show(TIntegrations& window) {
-        window.hide();
+    // Wires the window to the test's file as the program wires it to its
+    // own: each change the user makes is written to the file (a failure is
+    // reported in a box) and then handed to `apply`.
+    void Own(TIntegrations& window, std::function<void(const IntegrationSettings&)> apply = {}) {
+        window.changed = [this, &window, apply](IntegrationKey key, const IntegrationSettings& settings) {
+            ui::Guarded(&window, [&] { file.Write(key, settings); });
+            if (apply) apply(settings);
+        };
+    }
+
+    // Shows the window from the file as it is now, as the program does.
+    void Open(TIntegrations& window) {
+        window.Load(file.ReadWithProblems());
         window.show();
+    }
+
+    // The same, as the active window, so that the focus moves between its
+    // fields as it does for the user.
+    void Show(TIntegrations& window) {
+        window.hide();
+        Open(window);
         window.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     }
@@ -50,8 +68,9 @@ protected:
 };
 
 TEST_F(IntegrationsWindowTest, ShowingStartsFromTheFileAndWritesNothing) {
-    TIntegrations window(file);
-    window.show();
+    TIntegrations window;
+    Own(window);
+    Open(window);
     EXPECT_FALSE(window.NotifyBox->isChecked());
     EXPECT_TRUE(window.DiscoveryBox->isChecked());
     EXPECT_EQ(window.HostEdit->text(), QStringLiteral("localhost"));
@@ -62,7 +81,7 @@ TEST_F(IntegrationsWindowTest, ShowingStartsFromTheFileAndWritesNothing) {
     window.hide();
     const std::string text = "[mqtt]\r\nenabled=1\r\nhost=broker\r\nPassword=hunter2\r\n[Notify]\r\nEnabled=1\r\n";
     WriteFile(file.Path(), text);
-    window.show();
+    Open(window);
     EXPECT_TRUE(window.NotifyBox->isChecked());
     EXPECT_TRUE(window.MqttBox->isChecked());
     EXPECT_TRUE(window.HostEdit->isEnabled());
@@ -71,10 +90,10 @@ TEST_F(IntegrationsWindowTest, ShowingStartsFromTheFileAndWritesNothing) {
 }
 
 TEST_F(IntegrationsWindowTest, EachBoxIsWrittenToTheFileAtOnceAndHandedBack) {
-    TIntegrations window(file);
+    TIntegrations window;
     std::vector<IntegrationSettings> handedBack;
-    window.changed = [&](const IntegrationSettings& s) { handedBack.push_back(s); };
-    window.show();
+    Own(window, [&](const IntegrationSettings& s) { handedBack.push_back(s); });
+    Open(window);
 
     const struct {
         QCheckBox* box;
@@ -100,9 +119,9 @@ TEST_F(IntegrationsWindowTest, EachBoxIsWrittenToTheFileAtOnceAndHandedBack) {
 
 TEST_F(IntegrationsWindowTest, TypedTextIsTakenWhenTheUserLeavesTheFieldOrPressesEnterNotAsTyped) {
     WriteFile(file.Path(), "[MQTT]\r\nEnabled=1\r\n");
-    TIntegrations window(file);
+    TIntegrations window;
     std::vector<IntegrationSettings> handedBack;
-    window.changed = [&](const IntegrationSettings& s) { handedBack.push_back(s); };
+    Own(window, [&](const IntegrationSettings& s) { handedBack.push_back(s); });
     Show(window);
 
     // Typing changes nothing yet.
@@ -153,9 +172,9 @@ TEST_F(IntegrationsWindowTest, TypedTextIsTakenWhenTheUserLeavesTheFieldOrPresse
 
 TEST_F(IntegrationsWindowTest, APrefixTheBrokerCannotUseIsNotTakenAndTheSentenceUnderItSaysWhy) {
     WriteFile(file.Path(), "[MQTT]\r\nEnabled=1\r\nTopicPrefix=office\r\n");
-    TIntegrations window(file);
+    TIntegrations window;
     std::vector<IntegrationSettings> handedBack;
-    window.changed = [&](const IntegrationSettings& s) { handedBack.push_back(s); };
+    Own(window, [&](const IntegrationSettings& s) { handedBack.push_back(s); });
     Show(window);
     EXPECT_FALSE(window.PrefixHint->isVisible());
 
@@ -205,7 +224,8 @@ TEST_F(IntegrationsWindowTest, APrefixTheBrokerCannotUseIsNotTakenAndTheSentence
 }
 
 TEST_F(IntegrationsWindowTest, CloseEnterAndEscapeCloseTheWindow) {
-    TIntegrations window(file);
+    TIntegrations window;
+    Own(window);
     Show(window);
     ASSERT_NE(window.CloseButton, nullptr);
     QTest::mouseClick(window.CloseButton, Qt::LeftButton);
@@ -224,7 +244,8 @@ TEST_F(IntegrationsWindowTest, CloseEnterAndEscapeCloseTheWindow) {
 
 TEST_F(IntegrationsWindowTest, EveryBoxAndFieldHasAKeyOfItsOwn) {
     WriteFile(file.Path(), "[MQTT]\r\nEnabled=1\r\n");
-    TIntegrations window(file);
+    TIntegrations window;
+    Own(window);
     Show(window);
 
     // Alt and a letter, each letter once in the window.
@@ -260,7 +281,8 @@ TEST_F(IntegrationsWindowTest, EveryBoxAndFieldHasAKeyOfItsOwn) {
 
 TEST_F(IntegrationsWindowTest, ThePasswordIsNeverShownAndMakesTheFilePrivate) {
     WriteFile(file.Path(), "[MQTT]\r\nEnabled=1\r\nPassword=hunter2\r\n");
-    TIntegrations window(file);
+    TIntegrations window;
+    Own(window);
     Show(window);
     EXPECT_EQ(window.PasswordEdit->echoMode(), QLineEdit::Password);
     EXPECT_FALSE(window.PasswordEdit->displayText().contains(QStringLiteral("hunter2")));
@@ -279,8 +301,9 @@ TEST_F(IntegrationsWindowTest, ThePasswordIsNeverShownAndMakesTheFilePrivate) {
 }
 
 TEST_F(IntegrationsWindowTest, TheStateLineShowsWhatItIsGivenAsPlainText) {
-    TIntegrations window(file);
-    window.show();
+    TIntegrations window;
+    Own(window);
+    Open(window);
     window.ShowMqttState("Connected to broker.lan:1883");
     EXPECT_EQ(window.MqttState->text(), QStringLiteral("Connected to broker.lan:1883"));
     window.ShowMqttState("Not connected: <b>refused</b> \xAB" "caf\xE9\xBB");
@@ -291,10 +314,10 @@ TEST_F(IntegrationsWindowTest, TheStateLineShowsWhatItIsGivenAsPlainText) {
 TEST_F(IntegrationsWindowTest, AFileThatCannotBeWrittenIsReportedAndTheChangeStillHolds) {
     RecordingDialogs dialogs;
     ASSERT_EQ(::mkdir(file.Path().c_str(), 0700), 0);
-    TIntegrations window(file);
+    TIntegrations window;
     bool handedBack = false;
-    window.changed = [&](const IntegrationSettings& s) { handedBack = s.NotifyEnabled; };
-    window.show();
+    Own(window, [&](const IntegrationSettings& s) { handedBack = s.NotifyEnabled; });
+    Open(window);
     Click(window.NotifyBox);
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].text, "Unable to write to " + file.Path());

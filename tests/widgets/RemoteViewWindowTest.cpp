@@ -25,15 +25,22 @@ PageServer::Options AnyPort() {
 
 struct RemoteViewFixture : ::testing::Test {
     RecordingDialogs dialogs;
-    TSettings settings;
+    // The owner's settings: given to the window, and where every change it
+    // hands back goes.
+    RemoteViewChoices settings;
     int rebuilds = 0;
+    int rebuiltWithMinutes = 0;  // the owner's interval when "Update" rebuilt the page
     std::unique_ptr<PageService> page;  // outlives the window
     std::unique_ptr<TForm8> window;
 
     void Create(PageServer::Options options = AnyPort()) {
         window.reset();
         page = std::make_unique<PageService>(std::move(options));
-        window = std::make_unique<TForm8>(settings, *page, [this] { ++rebuilds; }, nullptr);
+        window = std::make_unique<TForm8>(settings, *page, [this] {
+            ++rebuilds;
+            rebuiltWithMinutes = settings.HttpRefreshTime;
+        }, nullptr);
+        window->changed = [this](const RemoteViewChoices& changed) { settings = changed; };
     }
 };
 
@@ -52,6 +59,7 @@ TEST_F(RemoteViewFixture, StartUpTakesTheThreeSettings) {
         EXPECT_EQ(window->CheckBox2->isChecked(), c.refresh);
         EXPECT_EQ(window->Edit1->text(), QString::number(c.minutes));
         EXPECT_EQ(window->Server().IsActive(), c.enabled);
+        EXPECT_EQ(window->Choices(), settings);
         // The address lines appear once the server was switched on.
         EXPECT_EQ(window->Label3->text(), c.enabled ? QStringLiteral("Enter") : QString());
         EXPECT_EQ(window->Label5->text(),
@@ -96,6 +104,7 @@ TEST_F(RemoteViewFixture, UpdateTakesWholeMinutesFromOneToSixty) {
         if (c.stored != 0) {
             EXPECT_EQ(settings.HttpRefreshTime, c.stored) << c.typed;
             EXPECT_EQ(rebuilds, 1) << c.typed;
+            EXPECT_EQ(rebuiltWithMinutes, c.stored) << c.typed;  // handed back before the rebuild
             EXPECT_TRUE(dialogs.messages.empty()) << c.typed;
         } else {
             EXPECT_EQ(settings.HttpRefreshTime, 7) << c.typed;

@@ -18,8 +18,7 @@
 namespace {
 
 TEST(GeneralSetup, ControlsInOrderWithTheirTexts) {
-    TSettings settings;
-    TGeneral window(settings);
+    TGeneral window;
     EXPECT_EQ(window.windowTitle(), QStringLiteral("General Setup"));
     const QList<QWidget*> order{window.CheckBox1, window.CheckBox2, window.CheckBox3, window.CheckBox4,
                                 window.Edit1,     window.CheckBox5, window.CheckBox6};
@@ -43,20 +42,31 @@ TEST(GeneralSetup, ControlsInOrderWithTheirTexts) {
 }
 
 TEST(GeneralSetup, EveryChangeGoesToTheSettingsAtOnceAndEachShowingStartsFromThem) {
-    TSettings settings;
+    // The owner's settings: what the window is given before each showing,
+    // and where every change it hands back goes.
+    GeneralChoices settings;
     settings.Popup = true;
     settings.PrefixNumber = "18866";
-    TGeneral window(settings);
+    TGeneral window;
+    int handedBack = 0;
+    window.changed = [&](const GeneralChoices& changed) {
+        settings = changed;
+        ++handedBack;
+    };
+    window.SetChoices(settings);
     window.show();
     EXPECT_TRUE(window.CheckBox2->isChecked());
     EXPECT_EQ(window.Edit1->text(), QStringLiteral("18866"));
+    // Showing changes nothing: the value given is the value held.
+    EXPECT_EQ(handedBack, 0);
+    EXPECT_EQ(window.Choices(), settings);
 
     const struct {
         QCheckBox* box;
-        bool TSettings::*field;
-    } boxes[] = {{window.CheckBox1, &TSettings::AllowCloseX}, {window.CheckBox2, &TSettings::Popup},
-                 {window.CheckBox3, &TSettings::SwitchPar},   {window.CheckBox4, &TSettings::Prefix},
-                 {window.CheckBox5, &TSettings::PrefixBracket}, {window.CheckBox6, &TSettings::MuteSound}};
+        bool GeneralChoices::*field;
+    } boxes[] = {{window.CheckBox1, &GeneralChoices::AllowCloseX}, {window.CheckBox2, &GeneralChoices::Popup},
+                 {window.CheckBox3, &GeneralChoices::SwitchPar},   {window.CheckBox4, &GeneralChoices::Prefix},
+                 {window.CheckBox5, &GeneralChoices::PrefixBracket}, {window.CheckBox6, &GeneralChoices::MuteSound}};
     for (const auto& b : boxes) {
         const bool before = settings.*(b.field);
         QTest::mouseClick(b.box, Qt::LeftButton, {}, QPoint(4, b.box->height() / 2));
@@ -71,10 +81,13 @@ TEST(GeneralSetup, EveryChangeGoesToTheSettingsAtOnceAndEachShowingStartsFromThe
     window.hide();
     settings.AllowCloseX = false;
     settings.PrefixNumber = "44";
+    handedBack = 0;
+    window.SetChoices(settings);
     window.show();
     EXPECT_FALSE(window.CheckBox1->isChecked());
     EXPECT_EQ(window.Edit1->text(), QStringLiteral("44"));
     EXPECT_EQ(settings.PrefixNumber, "44");
+    EXPECT_EQ(handedBack, 0);
 }
 
 TEST(CallerPopup, FixedAlwaysOnTopAndClosesItselfAfterTwentySeconds) {
@@ -86,8 +99,9 @@ TEST(CallerPopup, FixedAlwaysOnTopAndClosesItselfAfterTwentySeconds) {
     EXPECT_EQ(popup.Timer1.interval(), 20000);
     EXPECT_TRUE(popup.Timer1.isSingleShot());
 
-    // Shown modally: inside its loop a second call only changes the texts,
-    // and the timer's end closes it (shortened here from its 20 seconds).
+    // Shown modally without waiting: while it shows a second call only
+    // changes the texts, and the timer's end closes it (shortened here from
+    // its 20 seconds).
     popup.Timer1.setInterval(200);
     bool secondCallReturned = false;
     QTimer::singleShot(0, &popup, [&] {
@@ -100,6 +114,9 @@ TEST(CallerPopup, FixedAlwaysOnTopAndClosesItselfAfterTwentySeconds) {
         EXPECT_EQ(popup.Label6->textFormat(), Qt::PlainText);
     });
     popup.ShowCaller("0999", "Unknown Caller", "0999", "Unknown Company");
+    EXPECT_TRUE(popup.isVisible());
+    EXPECT_TRUE(popup.isModal());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !popup.isVisible(); }, 5000));
     EXPECT_TRUE(secondCallReturned);
     EXPECT_FALSE(popup.isVisible());
     EXPECT_FALSE(popup.Timer1.isActive());
@@ -107,8 +124,8 @@ TEST(CallerPopup, FixedAlwaysOnTopAndClosesItselfAfterTwentySeconds) {
 
 TEST(CallerPopup, ClosedByTheUserItStopsItsTimerAndALongTextNeverGrowsIt) {
     TForm11 popup;
-    QTimer::singleShot(0, &popup, [&] { popup.close(); });
     popup.ShowCaller(std::string(300, 'N'), std::string(300, 'N'), "1", "C");
+    popup.close();
     EXPECT_FALSE(popup.Timer1.isActive());
     EXPECT_EQ(popup.size(), QSize(452, 185));
     EXPECT_LE(popup.Label3->geometry().right(), popup.width());

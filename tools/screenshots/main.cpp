@@ -22,6 +22,7 @@
 #include <QMenu>
 #include <QScreen>
 #include <QSystemTrayIcon>
+#include "app/main/settings/SettingsChoices.h"
 #include "app/main/window/MainWindow.h"
 #include "app/main/window/ProgramWindows.h"
 #include "app/phonebook/AddEntryDialog.h"
@@ -82,6 +83,7 @@ int main(int argc, char** argv) {
     windows.addEntry->Prepare("01632960333");
     ok &= Save(windows.addEntry, output, "add-entry");
     windows.addEntry->hide();
+    windows.general->SetChoices(GeneralChoicesOf(form1.Settings()));
     ok &= Save(windows.general, output, "general-setup");
     windows.general->hide();
     ok &= Save(windows.remote, output, "remote-viewing");
@@ -105,7 +107,8 @@ int main(int argc, char** argv) {
     integrationSettings.MqttUsername = "ringlore";
     integrationSettings.MqttPassword = "example";
     integrationsFile.WriteAll(integrationSettings);
-    TIntegrations integrations(integrationsFile);
+    TIntegrations integrations;
+    integrations.Load(integrationsFile.ReadWithProblems());
     integrations.ShowMqttState("Connected to broker.lan:1883");
     ok &= Save(&integrations, output, "integrations");
     integrations.hide();
@@ -114,6 +117,7 @@ int main(int argc, char** argv) {
     // prefix being typed that the broker cannot take.
     WriteFileAtomically(integrationsFile.Path(),
                         "[MQTT]\r\nEnabled=1\r\nHost=broker.lan\r\nPort=18 83\r\nTopicPrefix=office/north\r\n");
+    integrations.Load(integrationsFile.ReadWithProblems());
     integrations.show();
     integrations.TopicPrefixEdit->setText(QStringLiteral("office/+"));
     integrations.ShowMqttState("Not connected: cannot reach broker.lan:1883: Connection refused");

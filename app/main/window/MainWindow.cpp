@@ -24,6 +24,7 @@
 
 #include "app/calllog/CallLogWindow.h"
 #include "app/main/calls/KeptCalls.h"
+#include "app/main/settings/SettingsChoices.h"
 #include "app/main/window/LiveGridView.h"
 #include "app/main/startup/MissingUnit.h"
 #include "app/main/window/MonitorWake.h"
@@ -459,12 +460,16 @@ void TForm1::HTTP1Click() {
 }
 
 void TForm1::General1Click() {
-    ui::Guarded(this, [this] { windows_.general->exec(); });
+    ui::Guarded(this, [this] {
+        windows_.general->SetChoices(GeneralChoicesOf(data_.Settings()));
+        windows_.general->exec();
+    });
 }
 
 void TForm1::Integrations1Click() {
     ui::Guarded(this, [this] {
         if (windows_.integrations == nullptr) return;
+        windows_.integrations->Load(data_.IntegrationsStore().ReadWithProblems());
         windows_.integrations->ShowMqttState(mqtt_ ? mqtt_->StateText() : std::string("MQTT is switched off"));
         mqttStateTimer_.start();
         windows_.integrations->exec();

@@ -4,9 +4,11 @@
 #include "app/phonebook/AddEntryDialog.h"
 #include "app/phonebook/PhoneBookWindow.h"
 #include "app/integrations/IntegrationsWindow.h"
+#include "app/main/settings/SettingsChoices.h"
 #include "app/web/RemoteViewWindow.h"
 #include "app/windows/AboutBox.h"
 #include "app/windows/CallerPopup.h"
+#include "app/windows/ErrorBoundary.h"
 #include "app/windows/GeneralSetup.h"
 #include "app/windows/UserDialogs.h"
 
@@ -16,13 +18,24 @@ ProgramWindows CreateProgramWindows(TForm1& form1) {
     windows.about = new TAboutBox(&form1);
     windows.callLog = new TForm4(data.CallLog(), &form1);
     windows.phoneBook = new TForm5(data.PhoneBook(), &form1);
-    windows.remote = new TForm8(data.Settings(), data.Page(), [&form1] { form1.BuildCallLogPage(); }, &form1);
+    windows.remote =
+        new TForm8(RemoteViewChoicesOf(data.Settings()), data.Page(), [&form1] { form1.BuildCallLogPage(); }, &form1);
+    windows.remote->changed = [&data](const RemoteViewChoices& choices) {
+        ApplyRemoteViewChoices(choices, data.Settings());
+    };
     windows.addEntry = new TForm9(&form1);
     windows.phoneBook->SetAddEntryDialog(windows.addEntry);
-    windows.general = new TGeneral(data.Settings(), &form1);
+    windows.general = new TGeneral(&form1);
+    windows.general->changed = [&data](const GeneralChoices& choices) {
+        ApplyGeneralChoices(choices, data.Settings());
+    };
     windows.popup = new TForm11(&form1);
-    windows.integrations = new TIntegrations(data.IntegrationsStore(), &form1);
-    windows.integrations->changed = [&form1](const IntegrationSettings& settings) {
+    windows.integrations = new TIntegrations(&form1);
+    // The key the user changed is written to the file first; the change
+    // holds for the run even when that fails (the box says so).
+    windows.integrations->changed = [&form1, window = windows.integrations](IntegrationKey key,
+                                                                           const IntegrationSettings& settings) {
+        ui::Guarded(window, [&] { form1.Data().IntegrationsStore().Write(key, settings); });
         form1.Data().Integrations() = settings;
         form1.IntegrationsChanged();
     };
