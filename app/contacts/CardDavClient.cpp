@@ -38,7 +38,8 @@ CardDavClient::CardDavClient(const ContactSettings& settings, QObject* parent)
       urlText_(settings.cardDavUrl),
       minutes_(std::max(1, settings.cardDavMinutes)) {
     if (!settings.cardDavUser.empty() || !settings.cardDavPassword.empty()) {
-        const QByteArray account = QtText(settings.cardDavUser).toUtf8() + ':' + QtText(settings.cardDavPassword).toUtf8();
+        const QByteArray account =
+            QtText(settings.cardDavUser).toUtf8() + ':' + QtText(settings.cardDavPassword).toUtf8();
         authorization_ = "Basic " + account.toBase64();
     }
     timer_.setInterval(std::chrono::minutes(minutes_));
@@ -92,7 +93,8 @@ void CardDavClient::Send(Step step, const QUrl& url, int redirects) {
             reply->abort();
         }
     });
-    connect(reply, &QNetworkReply::finished, this, [this, reply, step, redirects] { Finished(reply, step, redirects); });
+    connect(reply, &QNetworkReply::finished, this,
+            [this, reply, step, redirects] { Finished(reply, step, redirects); });
 }
 
 void CardDavClient::Finished(QNetworkReply* reply, Step step, int redirects) {
@@ -101,8 +103,10 @@ void CardDavClient::Finished(QNetworkReply* reply, Step step, int redirects) {
     const std::string host = ProgramText(url_.host());
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (status >= 300 && status < 400) {
-        const QUrl target = reply->url().resolved(reply->header(QNetworkRequest::LocationHeader).toUrl());
-        if (!target.isValid() || !SameOrigin(target)) {
+        // The raw header, as the parsed one drops a relative address.
+        const QUrl location = QUrl::fromEncoded(reply->rawHeader("Location"), QUrl::StrictMode);
+        const QUrl target = reply->url().resolved(location);
+        if (location.isEmpty() || !target.isValid() || !SameOrigin(target)) {
             Fail("The address book server at " + host + " sent the request on to " +
                  ProgramText(target.toDisplayString()) + "; the user name and password are given only to " + host +
                  ", so set the CardDAV address to the address book's own address.");
