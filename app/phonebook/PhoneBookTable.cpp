@@ -4,6 +4,8 @@
 #include <numeric>
 #include <stdexcept>
 
+#include "app/files/CellText.h"
+
 namespace {
 
 constexpr const char* kTitles[kPhoneBookColumns] = {"NAME", "NUMBER", "COMPANY", "ADDRESS 1", "ADDRESS 2",
@@ -55,9 +57,7 @@ const std::string& PhoneBookTable::CellOrEmpty(std::size_t column, std::size_t r
 
 void PhoneBookTable::SetCell(std::size_t column, std::size_t row, std::string text) {
     std::string& cell = rows_.at(row).at(column);
-    for (char& c : text) {
-        if (c == '\r' || c == '\n' || c == '\0') c = ' ';
-    }
+    MakeCellText(text, CellBytes::LineBreaks);
     if (column == PHONE_BOOK_NUMBER && row > 0) {
         numbers_.Remove(rowIds_[row - 1], cell);
         numbers_.Add(rowIds_[row - 1], text);
