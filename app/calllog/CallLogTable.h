@@ -6,10 +6,12 @@
 #include <string_view>
 #include <vector>
 
-#include "app/calllog/CallLogLines.h"
 #include "app/files/FileIo.h"
+#include "app/files/TextTable.h"
 
-// One row of the call log (CallLogRow, CallLogLines.h): one text per column
+using CallLogRow = std::vector<std::string>;
+
+// One row of the call log (CallLogRow): one text per column
 // (DATE, TIME, CALL, NUMBER, NAME, COMPANY, DIRECTORY NAME, CALL DURATION,
 // untitled, and any further columns a loaded file added). Texts are
 // single-byte (Windows-1252) bytes.
@@ -35,13 +37,20 @@ public:
     // Nine columns, an empty title row and one empty row.
     CallLogTable();
 
-    std::size_t ColumnCount() const { return columns_; }
-    std::size_t RowCount() const { return rows_.size(); }
-    const std::vector<CallLogRow>& Rows() const { return rows_; }
+    std::size_t ColumnCount() const { return text_.ColumnCount(); }
+    std::size_t RowCount() const { return text_.RowCount(); }
 
-    // Cell access by column and row; throws std::out_of_range outside the table.
-    const std::string& Cell(std::size_t column, std::size_t row) const;
-    void SetCell(std::size_t column, std::size_t row, std::string text);
+    // Cell access by column and row; throws std::out_of_range outside the
+    // table. CellView's text stays valid until the table next changes.
+    std::string Cell(std::size_t column, std::size_t row) const { return std::string(text_.Cell(column, row)); }
+    std::string_view CellView(std::size_t column, std::size_t row) const { return text_.Cell(column, row); }
+    void SetCell(std::size_t column, std::size_t row, std::string text) { text_.SetCell(column, row, text); }
+    // True when every cell of the row is empty (as in the one row of a new
+    // log); throws std::out_of_range for a row past the end.
+    bool RowIsBlank(std::size_t row) const { return text_.RowIsBlank(row); }
+    // One row's cells, read in one pass, and a copy of every row's cells.
+    std::vector<std::string_view> RowCells(std::size_t row) const { return text_.RowCells(row); }
+    std::vector<CallLogRow> CopyRows() const;
 
     // Inserts an empty row at row 1; the rows from row 1 on move down. A
     // window showing the table is told before and after (see SetRowInsertHooks).
@@ -67,7 +76,8 @@ public:
     void LoadCallLog(const std::string& path);
 
     // Writes the whole table to `path` (crash-safe): per row, each cell
-    // followed by a TAB, then CR LF. A TAB, CR, LF or NUL inside a cell is
+    // followed by a TAB, then CR LF. Lines read from the file that this
+    // gives back byte for byte are written straight from the loaded text. A TAB, CR, LF or NUL inside a cell is
     // written as a space so that it cannot split the row when read back.
     // Throws UserError "Cannot create file "<path>". <reason>" on failure;
     // the old file then stays as it was. Returns a message for the user when
@@ -83,12 +93,9 @@ public:
     bool LoadFromText(std::string_view text);
 
 private:
-
-    std::size_t columns_ = kCallLogColumns;
-    std::vector<CallLogRow> rows_;
+    TextTable text_{2, kCallLogColumns};
     UnreadableFileGuard unreadable_;
     std::string pendingNotice_;
-    CallLogTail savedTail_;  // the lines below row 1, kept between saves
     std::function<void(std::size_t)> beforeInsert_;
     std::function<void()> afterInsert_;
 };

@@ -35,7 +35,12 @@ TForm4::TForm4(CallLogStore& store, QWidget* parent) : QDialog(parent), store_(s
     auto* logBox = new QGroupBox(QStringLiteral("Call Log"), this);
     grid_ = new QTableView(logBox);
     grid_->setObjectName(QStringLiteral("StringAlignGrid1"));
-    model_ = new TextTableModel([this]() -> const TextTableModel::Rows& { return Table().Rows(); }, this);
+    model_ = new TextTableModel(TextTableModel::Cells{[this] { return Table().RowCount(); },
+                                                      [this] { return Table().ColumnCount(); },
+                                                      [this](std::size_t column, std::size_t row) {
+                                                          return Table().CellView(column, row);
+                                                      }},
+                                this);
     grid_->setModel(model_);
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid_->setSortingEnabled(false);

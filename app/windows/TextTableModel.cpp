@@ -2,27 +2,37 @@
 
 #include "app/windows/QtText.h"
 
-TextTableModel::TextTableModel(RowsSource rows, QObject* parent) : QAbstractTableModel(parent), rows_(std::move(rows)) {}
+TextTableModel::TextTableModel(RowsSource rows, QObject* parent)
+    : TextTableModel(Cells{[rows] { return rows().size(); },
+                           [rows] {
+                               const Rows& r = rows();
+                               return r.empty() ? std::size_t{0} : r[0].size();
+                           },
+                           [rows](std::size_t column, std::size_t row) -> std::string_view {
+                               const Rows& r = rows();
+                               return column < r[row].size() ? std::string_view(r[row][column]) : std::string_view();
+                           }},
+                     parent) {}
+
+TextTableModel::TextTableModel(Cells cells, QObject* parent) : QAbstractTableModel(parent), cells_(std::move(cells)) {}
 
 int TextTableModel::rowCount(const QModelIndex& parent) const {
     if (parent.isValid()) return 0;
-    const Rows& rows = rows_();
-    return rows.empty() ? 0 : static_cast<int>(rows.size() - 1);
+    const std::size_t rows = cells_.rowCount();
+    return rows == 0 ? 0 : static_cast<int>(rows - 1);
 }
 
 int TextTableModel::columnCount(const QModelIndex& parent) const {
     if (parent.isValid()) return 0;
-    const Rows& rows = rows_();
-    return rows.empty() ? 0 : static_cast<int>(rows[0].size());
+    return cells_.rowCount() == 0 ? 0 : static_cast<int>(cells_.columnCount());
 }
 
 QVariant TextTableModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::ToolTipRole)) return {};
-    const Rows& rows = rows_();
     const auto row = static_cast<std::size_t>(index.row()) + 1;
     const auto column = static_cast<std::size_t>(index.column());
-    if (row >= rows.size() || column >= rows[row].size()) return {};
-    const std::string& text = rows[row][column];
+    if (row >= cells_.rowCount() || column >= cells_.columnCount()) return {};
+    const std::string_view text = cells_.cell(column, row);
     if (role == Qt::ToolTipRole && text.empty()) return {};
     return ToQString(text);
 }
@@ -30,10 +40,9 @@ QVariant TextTableModel::data(const QModelIndex& index, int role) const {
 QVariant TextTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (role != Qt::DisplayRole || section < 0) return {};
     if (orientation == Qt::Vertical) return section + 1;
-    const Rows& rows = rows_();
     const auto column = static_cast<std::size_t>(section);
-    if (rows.empty() || column >= rows[0].size()) return {};
-    return ToQString(rows[0][column]);
+    if (cells_.rowCount() == 0 || column >= cells_.columnCount()) return {};
+    return ToQString(cells_.cell(column, 0));
 }
 
 Qt::ItemFlags TextTableModel::flags(const QModelIndex& index) const {

@@ -9,8 +9,11 @@
 
 namespace benchdata {
 
+// The call log as the program holds it after a start: read from the text of
+// `calls` calls.
 inline CallLogTable MakeCallLog(std::size_t calls) {
-    CallLogTable table;
+    CallLogTable built;
+    CallLogTable& table = built;
     table.ApplyTitles();
     for (std::size_t i = 0; i < calls; ++i) {
         if (i > 0) table.InsertCallRow();
@@ -22,7 +25,9 @@ inline CallLogTable MakeCallLog(std::size_t calls) {
         table.SetCell(CALL_LOG_COMPANY, 1, i % 4 == 0 ? "Unknown Company" : "Field & Co");
         table.SetCell(CALL_LOG_DURATION, 1, "00:02:10");
     }
-    return table;
+    CallLogTable loaded;
+    loaded.LoadFromText(built.Serialise());
+    return loaded;
 }
 
 inline PhoneBookTable MakePhoneBook(std::size_t entries) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
+#include <vector>
 
 #include "app/calllog/CallLogTable.h"
 
@@ -11,10 +12,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CallLogTable table;
     if (!table.LoadFromText(std::string_view(reinterpret_cast<const char*>(data), size))) return 0;
     if (table.ColumnCount() < kCallLogColumns || table.RowCount() < 2) std::abort();
-    for (const CallLogRow& row : table.Rows()) {
-        if (row.size() != table.ColumnCount()) std::abort();
-        for (const std::string& cell : row) {
-            if (cell.find_first_of(std::string_view("\t\r\n\0", 4)) != std::string::npos) std::abort();
+    for (std::size_t row = 0; row < table.RowCount(); ++row) {
+        const std::vector<std::string_view> cells = table.RowCells(row);
+        if (cells.size() != table.ColumnCount()) std::abort();
+        for (const std::string_view cell : cells) {
+            if (cell.find_first_of(std::string_view("\t\r\n\0", 4)) != std::string_view::npos) std::abort();
         }
     }
     return 0;

@@ -36,7 +36,7 @@ CallLogTable Loaded(const std::string& text) {
 TEST(CallLogTable, ANewTableHasATitleRowAndOneEmptyRow) {
     CallLogTable table;
     EXPECT_EQ(table.ColumnCount(), 9u);
-    EXPECT_EQ(table.Rows(), (Rows{Row({}), Row({})}));
+    EXPECT_EQ(table.CopyRows(), (Rows{Row({}), Row({})}));
     EXPECT_EQ(table.Serialise(), "\t\t\t\t\t\t\t\t\t\r\n\t\t\t\t\t\t\t\t\t\r\n");
 }
 
@@ -55,7 +55,7 @@ TEST(CallLogTable, LoadingLines) {
         {"a NUL ends the text", std::string("a\r\nb\0c\r\nd\r\n", 11), {Row({"a"}), Row({"b"})}},
         {"bytes above 0x7F are plain text", "Ren\xe9\t\r\n", {Row({"Ren\xe9"}), Row({})}},
     };
-    for (const auto& c : cases) EXPECT_EQ(Loaded(c.text).Rows(), c.rows) << c.name;
+    for (const auto& c : cases) EXPECT_EQ(Loaded(c.text).CopyRows(), c.rows) << c.name;
 }
 
 TEST(CallLogTable, ALoadWidensTheTableAndTheExtraColumnsAreWrittenBack) {
@@ -78,13 +78,13 @@ TEST(CallLogTable, RowsAndCellsTheFileDoesNotReachKeepTheirContents) {
     table.SetCell(0, 2, "kept row 2");
     table.SetCell(5, 1, "kept cell");
     table.LoadFromText("t\r\nnew\tb\r\n");
-    EXPECT_EQ(table.Rows(), (Rows{Row({"t"}), Row({"new", "b", "", "", "", "kept cell"}), Row({"kept row 2"})}));
+    EXPECT_EQ(table.CopyRows(), (Rows{Row({"t"}), Row({"new", "b", "", "", "", "kept cell"}), Row({"kept row 2"})}));
 }
 
 TEST(CallLogTable, TitlesAreTheProgramsWhateverTheFileSays) {
     CallLogTable table = Loaded("a\tb\tc\td\te\tf\tg\th\tcolumn 8\tcolumn 9\t\r\n");
     table.ApplyTitles();
-    EXPECT_EQ(table.Rows()[0], (CallLogRow{"DATE", "TIME", "CALL", "NUMBER", "NAME", "COMPANY", "DIRECTORY NAME",
+    EXPECT_EQ(table.CopyRows()[0], (CallLogRow{"DATE", "TIME", "CALL", "NUMBER", "NAME", "COMPANY", "DIRECTORY NAME",
                                             "CALL DURATION", "column 8", "column 9"}));
 }
 
@@ -142,11 +142,12 @@ TEST(CallLogTable, TextFromTheLineCannotSplitARow) {
     table.SetCell(CALL_LOG_COMPANY, 1, std::string("x\0y", 3));
     const std::string bytes = table.Serialise();
     EXPECT_EQ(bytes, "\t\t\t\t\t\t\t\t\t\r\n\t\t\t\ta b c d\tx y\t\t\t\t\r\n");
-    EXPECT_EQ(Loaded(bytes).Rows(), (Rows{Row({}), Row({"", "", "", "", "a b c d", "x y"})}));
+    EXPECT_EQ(Loaded(bytes).CopyRows(), (Rows{Row({}), Row({"", "", "", "", "a b c d", "x y"})}));
 }
 
-// A save writes the lines below row 1 as kept since the last save; whatever
-// changed in between, the file holds what the table holds.
+// A save writes the loaded lines that come back unchanged straight from the
+// loaded text; whatever changed in between, the file holds what the table
+// holds.
 TEST(CallLogTable, EachSaveWritesTheTableAsItIsNow) {
     TempFolder folder;
     const std::string path = folder.File("calls.log");
@@ -180,6 +181,48 @@ TEST(CallLogTable, EachSaveWritesTheTableAsItIsNow) {
     EXPECT_NE(bytes.find("\n\t\t\t1113000\tAnna\t\t\t00:01:00\t\t\t\t\r\n"), std::string::npos);
     EXPECT_NE(bytes.find("\tNamed later\t"), std::string::npos);
     EXPECT_NE(bytes.find("\ttab here\t"), std::string::npos);
+}
+
+// Loaded lines of every shape, then changes around them: the bytes written
+// are always each row's cells, each followed by a TAB, then CR LF.
+TEST(CallLogTable, LinesWrittenFromTheLoadedTextAreExactlyTheEncodedRows) {
+    const auto encode = [](const CallLogTable& table) {
+        std::string out;
+        for (const CallLogRow& row : table.CopyRows()) {
+            for (const std::string& cell : row) out.append(cell).push_back('\t');
+            out.append("\r\n");
+        }
+        return out;
+    };
+    const std::string whole = "a\tb\tc\td\te\tf\tg\th\ti\t\r\n";
+    const struct {
+        const char* name;
+        std::string text;
+    } files[] = {
+        {"whole lines", whole + whole + whole + whole},
+        {"LF, CR and no line end", whole + "1\t2\t3\t4\t5\t6\t7\t8\t9\t\n" + whole + "x\t\t\t\t\t\t\t\t\t\r" + whole + "last\t"},
+        {"short, untabbed and empty lines", whole + "short\t\r\n" + whole + "no tab at the end\r\n\r\n" + whole},
+        {"a wide line makes the others short", whole + whole + "w\t\t\t\t\t\t\t\t\t\tten\t\r\n" + whole},
+        {"a NUL after a whole line", whole + whole + std::string("\0", 1) + whole},
+        {"CR then a whole line", "\r" + whole + whole},
+    };
+    for (const auto& file : files) {
+        CallLogTable table;
+        ASSERT_TRUE(table.LoadFromText(file.text)) << file.name;
+        EXPECT_EQ(table.Serialise(), encode(table)) << file.name << ", as loaded";
+        table.ApplyTitles();
+        table.InsertCallRow();
+        table.SetCell(CALL_LOG_NAME, 1, "new\tcall");
+        EXPECT_EQ(table.Serialise(), encode(table).replace(encode(table).find("new\tcall"), 8, "new call"))
+            << file.name << ", a call on top";
+        table.SetCell(CALL_LOG_NUMBER, table.RowCount() - 1, "edited");
+        table.InsertCallRow();
+        const std::string bytes = table.Serialise();
+        EXPECT_EQ(bytes, encode(table).replace(encode(table).find("new\tcall"), 8, "new call")) << file.name;
+        CallLogTable again;
+        ASSERT_TRUE(again.LoadFromText(bytes));
+        EXPECT_EQ(again.Serialise(), bytes) << file.name << ", read back";
+    }
 }
 
 TEST(CallLogTable, ASaveThatCannotCreateTheFileNamesItAndTheReason) {
@@ -285,7 +328,7 @@ TEST(CallLogTable, AFileWhoseTableWouldBeHugeIsRefusedWholeAndKeptAside) {
         EXPECT_EQ(table.LoadFromText(c.text), c.loads) << c.name;
         EXPECT_EQ(table.Cell(0, 1), c.row1) << c.name;
         if (!c.loads) {
-            EXPECT_EQ(table.Rows(), (Rows{Row({}), Row({"before"})})) << c.name;  // unchanged
+            EXPECT_EQ(table.CopyRows(), (Rows{Row({}), Row({"before"})})) << c.name;  // unchanged
         }
     }
 

@@ -67,7 +67,8 @@ TEST(KeptCalls, GoOnTopNewestFirstNamedAndOnlyOnce) {
         {"14-05 31-APR", "0444", ""},          // no such day: the last of the month
     };
     EXPECT_EQ(AddKeptCalls(f.log, kept, f.phoneBook, true, f.clock), 5u);
-    const std::vector<std::vector<std::string>> rows(f.log.Rows().begin() + 1, f.log.Rows().begin() + 7);
+    const std::vector<std::vector<std::string>> all = f.log.CopyRows();
+    const std::vector<std::vector<std::string>> rows(all.begin() + 1, all.begin() + 7);
     const std::vector<std::vector<std::string>> expected = {
         {"2024-03-01", "10:00:00", "IN", "0666", "Unknown Caller", "Unknown Company", "", "", ""},
         {"2024-03-01", "09:30:00", "IN", "0999", "J SMITH", "Unknown Company", "", "", ""},
@@ -105,7 +106,7 @@ TEST(KeptCalls, OnlyABlankRow1IsFilledInPlace) {
         ASSERT_EQ(f.log.RowCount(), c.rows);
         EXPECT_EQ(f.log.Cell(CALL_LOG_NUMBER, 1), "0888");
         if (c.rows == 3) {
-            EXPECT_EQ(f.log.Rows()[2], c.row1);
+            EXPECT_EQ(f.log.CopyRows()[2], c.row1);
         }
     }
 }

@@ -165,7 +165,7 @@ void CallHandler::IncomingNumber(const std::string& phoneNumber) {
             const CallMoment now = clock_.Now();
             const std::string cells[] = {now.date, now.time, kIn, number, caller.name, caller.company};
             if (!IsBlankRow(live_.Rows().at(1))) InsertLiveRow();
-            if (!IsBlankRow(log_.Rows().at(1))) InsertLogRow();
+            if (!log_.RowIsBlank(1)) InsertLogRow();
             WriteRow1(cells);
             rowWritten = true;
             // A call that rang before without an off hook stopped ringing:

@@ -100,7 +100,7 @@ namespace {
 // new log.
 std::size_t CallRows(const CallLogTable& log) {
     if (log.RowCount() < 2) return 0;
-    if (log.RowCount() == 2 && IsBlankRow(log.Rows().at(1))) return 0;
+    if (log.RowCount() == 2 && log.RowIsBlank(1)) return 0;
     return log.RowCount() - 1;
 }
 
@@ -141,7 +141,7 @@ std::size_t KeptCallBatch::Add(CallLogTable& log, std::vector<KeptCall> calls, c
         IncomingCaller caller = NameIncomingCall(number, phoneBook);
         if (caller.name == kUnknownCaller && useNetworkName && !CellText(d.call.name).empty())
             caller.name = CellText(d.call.name);
-        if (!IsBlankRow(log.Rows().at(1))) log.InsertCallRow();
+        if (!log.RowIsBlank(1)) log.InsertCallRow();
         log.SetCell(CALL_LOG_DATE, 1, moment.date);
         log.SetCell(CALL_LOG_TIME, 1, moment.time);
         log.SetCell(CALL_LOG_CALL, 1, "IN");

@@ -1,0 +1,239 @@
+#include "app/files/TextTable.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <stdexcept>
+
+#include "app/files/TableLimit.h"
+
+namespace {
+
+// Bytes that would split a cell or a row, or end the file's text, are
+// written as spaces.
+constexpr std::array<char, 256> kCellByte = [] {
+    std::array<char, 256> map{};
+    for (std::size_t b = 0; b < map.size(); ++b) map[b] = static_cast<char>(b);
+    for (const unsigned char b : {'\t', '\r', '\n', '\0'}) map[b] = ' ';
+    return map;
+}();
+
+std::size_t CellsIn(std::string_view line) {
+    const auto tabs = static_cast<std::size_t>(std::count(line.begin(), line.end(), '\t'));
+    return tabs + (!line.empty() && line.back() != '\t' ? 1 : 0);
+}
+
+// The text of cell `column` of a line, empty past its last cell.
+std::string_view LineCell(std::string_view line, std::size_t column) {
+    for (; column > 0; --column) {
+        const std::size_t tab = line.find('\t');
+        if (tab == std::string_view::npos) return {};
+        line.remove_prefix(tab + 1);
+    }
+    return line.substr(0, line.find('\t'));
+}
+
+}  // namespace
+
+TextTable::TextTable(std::size_t rows, std::size_t columns) : columns_(columns), loaded_(rows) {}
+
+const TextTable::Row& TextTable::RowAt(std::size_t row) const {
+    if (row == 0 || row > added_.size()) return loaded_.at(row == 0 ? 0 : row - added_.size());
+    return added_[added_.size() - row];
+}
+
+TextTable::Row& TextTable::RowAt(std::size_t row) {
+    return const_cast<Row&>(static_cast<const TextTable&>(*this).RowAt(row));
+}
+
+std::string_view TextTable::SpanText(const Span& span) const {
+    if (span.at & kInBlock) return {block_.data() + (span.at & ~kInBlock), span.length};
+    return {arena_.data() + span.at, span.length};
+}
+
+std::string_view TextTable::CellOf(const Row& row, std::size_t column) const {
+    if (row.state < kNotVerbatim) return SpanText(edited_[row.state][column]);
+    return LineCell(LineOf(row), column);
+}
+
+std::string_view TextTable::Cell(std::size_t column, std::size_t row) const {
+    const Row& r = RowAt(row);
+    if (column >= columns_) throw std::out_of_range("no such column");
+    return CellOf(r, column);
+}
+
+std::vector<std::string_view> TextTable::RowCells(std::size_t row) const {
+    const Row& r = RowAt(row);
+    std::vector<std::string_view> cells(columns_);
+    if (r.state < kNotVerbatim) {
+        for (std::size_t column = 0; column < columns_; ++column) cells[column] = SpanText(edited_[r.state][column]);
+        return cells;
+    }
+    std::string_view line = LineOf(r);
+    for (std::size_t column = 0; column < columns_ && !line.empty(); ++column) {
+        const std::size_t tab = line.find('\t');
+        cells[column] = line.substr(0, tab);
+        if (tab == std::string_view::npos) break;
+        line.remove_prefix(tab + 1);
+    }
+    return cells;
+}
+
+bool TextTable::RowIsBlank(std::size_t row) const {
+    const Row& r = RowAt(row);
+    if (r.state >= kNotVerbatim) return LineOf(r).find_first_not_of('\t') == std::string_view::npos;
+    const std::vector<Span>& cells = edited_[r.state];
+    return std::all_of(cells.begin(), cells.end(), [](const Span& s) { return s.length == 0; });
+}
+
+std::vector<TextTable::Span>& TextTable::EditableCells(Row& row) {
+    if (row.state < kNotVerbatim) return edited_[row.state];
+    std::vector<Span> cells(columns_);
+    std::string_view line = LineOf(row);
+    std::uint64_t at = row.begin;
+    for (std::size_t column = 0; column < columns_ && !line.empty(); ++column) {
+        const std::size_t tab = line.find('\t');
+        const std::size_t length = tab == std::string_view::npos ? line.size() : tab;
+        cells[column] = {at | kInBlock, length};
+        if (tab == std::string_view::npos) break;
+        line.remove_prefix(tab + 1);
+        at += tab + 1;
+    }
+    row.state = static_cast<std::uint32_t>(edited_.size());
+    edited_.push_back(std::move(cells));
+    return edited_.back();
+}
+
+void TextTable::SetCell(std::size_t column, std::size_t row, std::string_view text) {
+    Row& r = RowAt(row);
+    if (column >= columns_) throw std::out_of_range("no such column");
+    Span& cell = EditableCells(r)[column];
+    cell = {arena_.size(), text.size()};
+    arena_.append(text);
+}
+
+void TextTable::InsertRowAtOne() { added_.emplace_back(); }
+
+bool TextTable::Load(std::string text) {
+    if (const void* nul = std::memchr(text.data(), '\0', text.size())) {
+        text.resize(static_cast<std::size_t>(static_cast<const char*>(nul) - text.data()));
+    }
+    // The lines and the column count first: a file of odd shape is refused
+    // before anything is built.
+    TextTable loaded(0, columns_);
+    std::vector<std::size_t> reached;  // the cells of the lines that fall on existing rows
+    for (std::size_t start = 0; start < text.size();) {
+        std::size_t end = text.find_first_of("\r\n", start);
+        if (end == std::string::npos) end = text.size();
+        const std::string_view line(text.data() + start, end - start);
+        const std::size_t cells = CellsIn(line);
+        loaded.columns_ = std::max(loaded.columns_, cells);
+        if (loaded.loaded_.size() < RowCount()) reached.push_back(cells);
+        const bool crlf = end + 1 < text.size() && text[end] == '\r' && text[end + 1] == '\n';
+        if (line.size() <= 0xFFFF'FFFFu) {
+            const bool verbatim = crlf && !line.empty() && line.back() == '\t';
+            loaded.loaded_.push_back({start, static_cast<std::uint32_t>(line.size()), verbatim ? kVerbatim : kNotVerbatim});
+        } else {
+            // A line too long for the index: its cells as spans into the block.
+            std::vector<Span> spans;
+            for (std::size_t at = start; at < end;) {
+                const std::size_t tab = std::min(text.find('\t', at), end);
+                spans.push_back({at | kInBlock, tab - at});
+                at = tab + 1;
+            }
+            loaded.loaded_.push_back({start, 0, static_cast<std::uint32_t>(loaded.edited_.size())});
+            loaded.edited_.push_back(std::move(spans));
+        }
+        start = end + (crlf ? 2 : 1);
+    }
+    if (!TableFitsCellLimit(std::max(RowCount(), loaded.loaded_.size()), loaded.columns_)) return false;
+
+    loaded.block_ = std::move(text);
+    for (std::vector<Span>& spans : loaded.edited_) spans.resize(loaded.columns_);
+    // A line goes back as it is only when it holds exactly one TAB-ended
+    // cell per column.
+    for (Row& row : loaded.loaded_) {
+        if (row.state == kVerbatim && CellsIn(loaded.LineOf(row)) != loaded.columns_) row.state = kNotVerbatim;
+    }
+    // What the lines do not reach keeps its contents.
+    if (RowCount() > loaded.loaded_.size()) loaded.loaded_.resize(RowCount());
+    for (std::size_t j = 0; j < RowCount(); ++j) {
+        for (std::size_t column = j < reached.size() ? reached[j] : 0; column < columns_; ++column) {
+            const std::string_view kept = Cell(column, j);
+            if (!kept.empty()) loaded.SetCell(column, j, kept);
+        }
+    }
+    *this = std::move(loaded);
+    return true;
+}
+
+void TextTable::AppendEncoded(std::string& out, const Row& row) const {
+    const std::size_t at = out.size();
+    std::size_t size = 2 + columns_;
+    if (row.state < kNotVerbatim) {
+        for (const Span& span : edited_[row.state]) size += span.length;
+    } else {
+        size += LineOf(row).size();  // at most one byte more than needed
+    }
+    out.resize(at + size);
+    char* p = out.data() + at;
+    if (row.state < kNotVerbatim) {
+        for (const Span& span : edited_[row.state]) {
+            for (const char c : SpanText(span)) *p++ = kCellByte[static_cast<unsigned char>(c)];
+            *p++ = '\t';
+        }
+    } else {
+        // A line of the block holds no TAB inside a cell: its cells, then
+        // one TAB for each cell it does not reach.
+        const std::string_view line = LineOf(row);
+        std::memcpy(p, line.data(), line.size());
+        p += line.size();
+        std::size_t cells = CellsIn(line);
+        if (!line.empty() && line.back() != '\t') *p++ = '\t';
+        for (; cells < columns_; ++cells) *p++ = '\t';
+    }
+    *p++ = '\r';
+    *p++ = '\n';
+    out.resize(static_cast<std::size_t>(p - out.data()));
+}
+
+void TextTable::Write(const ByteWriter& write) const {
+    constexpr std::size_t kPiece = 64 * 1024;
+    std::string buffer;
+    buffer.reserve(kPiece + 1024);
+    std::uint64_t runBegin = 0;
+    std::uint64_t runEnd = 0;
+    const auto flushRun = [&] {
+        if (runEnd > runBegin) write(std::string_view(block_.data() + runBegin, runEnd - runBegin));
+        runBegin = runEnd = 0;
+    };
+    const auto put = [&](const Row& row) {
+        if (row.state == kVerbatim) {
+            if (runEnd == runBegin || row.begin != runEnd) {
+                if (!buffer.empty()) {
+                    write(buffer);
+                    buffer.clear();
+                }
+                flushRun();
+                runBegin = row.begin;
+            }
+            runEnd = row.begin + row.length + 2;
+            return;
+        }
+        flushRun();
+        AppendEncoded(buffer, row);
+        if (buffer.size() >= kPiece) {
+            write(buffer);
+            buffer.clear();
+        }
+    };
+    for (std::size_t row = 0; row < RowCount(); ++row) put(RowAt(row));
+    flushRun();
+    if (!buffer.empty()) write(buffer);
+}
+
+std::string TextTable::Text() const {
+    std::string out;
+    Write([&out](std::string_view piece) { out.append(piece); });
+    return out;
+}
