@@ -2,26 +2,40 @@
 
 namespace {
 
-bool IsControl(unsigned char b) {
+constexpr bool IsControl(unsigned char b) {
     return b < 0x20 || b == 0x7F || b == 0x81 || b == 0x8D || b == 0x8F || b == 0x90 || b == 0x9D;
 }
 
-bool IsLineBreakOrNul(unsigned char b) { return b == '\r' || b == '\n' || b == '\0'; }
+constexpr bool IsLineBreakOrNul(unsigned char b) { return b == '\r' || b == '\n' || b == '\0'; }
 
-template <typename Replaced>
-void ReplaceWithSpaces(std::string& text, Replaced replaced) {
-    for (char& c : text) {
-        if (replaced(static_cast<unsigned char>(c))) c = ' ';
+constexpr bool IsSeparator(unsigned char b) { return b == '\t' || IsLineBreakOrNul(b); }
+
+constexpr CellByteMap MapToSpaces(bool (*replaced)(unsigned char)) {
+    CellByteMap map{};
+    for (std::size_t b = 0; b < map.size(); ++b) {
+        map[b] = replaced(static_cast<unsigned char>(b)) ? ' ' : static_cast<char>(b);
     }
+    return map;
 }
+
+constexpr CellByteMap kControls = MapToSpaces(IsControl);
+constexpr CellByteMap kSeparators = MapToSpaces(IsSeparator);
+constexpr CellByteMap kLineBreaks = MapToSpaces(IsLineBreakOrNul);
 
 }  // namespace
 
-void MakeCellText(std::string& text, CellBytes replaced) {
+const CellByteMap& CellByteMapOf(CellBytes replaced) {
     switch (replaced) {
-        case CellBytes::Controls: ReplaceWithSpaces(text, IsControl); return;
-        case CellBytes::LineBreaks: ReplaceWithSpaces(text, IsLineBreakOrNul); return;
+        case CellBytes::Separators: return kSeparators;
+        case CellBytes::LineBreaks: return kLineBreaks;
+        case CellBytes::Controls: break;
     }
+    return kControls;
+}
+
+void MakeCellText(std::string& text, CellBytes replaced) {
+    const CellByteMap& map = CellByteMapOf(replaced);
+    for (char& c : text) c = map[static_cast<unsigned char>(c)];
 }
 
 std::string CellText(std::string_view text, CellBytes replaced) {
