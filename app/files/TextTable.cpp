@@ -1,22 +1,13 @@
 #include "app/files/TextTable.h"
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 #include <stdexcept>
 
+#include "app/files/CellText.h"
 #include "app/files/TableLimit.h"
 
 namespace {
-
-// Bytes that would split a cell or a row, or end the file's text, are
-// written as spaces.
-constexpr std::array<char, 256> kCellByte = [] {
-    std::array<char, 256> map{};
-    for (std::size_t b = 0; b < map.size(); ++b) map[b] = static_cast<char>(b);
-    for (const unsigned char b : {'\t', '\r', '\n', '\0'}) map[b] = ' ';
-    return map;
-}();
 
 std::size_t CellsIn(std::string_view line) {
     const auto tabs = static_cast<std::size_t>(std::count(line.begin(), line.end(), '\t'));
@@ -122,14 +113,20 @@ bool TextTable::Load(std::string text) {
     // before anything is built.
     TextTable loaded(0, columns_);
     std::vector<std::size_t> reached;  // the cells of the lines that fall on existing rows
-    for (std::size_t start = 0; start < text.size();) {
-        std::size_t end = text.find_first_of("\r\n", start);
-        if (end == std::string::npos) end = text.size();
-        const std::string_view line(text.data() + start, end - start);
-        const std::size_t cells = CellsIn(line);
+    std::vector<std::size_t> cellCounts;  // of each line
+    const char* const bytes = text.data();
+    const std::size_t size = text.size();
+    for (std::size_t start = 0; start < size;) {
+        // One pass over the line: its TABs and its end.
+        std::size_t tabs = 0;
+        std::size_t end = start;
+        for (; end < size && bytes[end] != '\r' && bytes[end] != '\n'; ++end) tabs += bytes[end] == '\t';
+        const std::string_view line(bytes + start, end - start);
+        const std::size_t cells = tabs + (!line.empty() && line.back() != '\t' ? 1 : 0);
         loaded.columns_ = std::max(loaded.columns_, cells);
         if (loaded.loaded_.size() < RowCount()) reached.push_back(cells);
-        const bool crlf = end + 1 < text.size() && text[end] == '\r' && text[end + 1] == '\n';
+        cellCounts.push_back(cells);
+        const bool crlf = end + 1 < size && bytes[end] == '\r' && bytes[end + 1] == '\n';
         if (line.size() <= 0xFFFF'FFFFu) {
             const bool verbatim = crlf && !line.empty() && line.back() == '\t';
             loaded.loaded_.push_back({start, static_cast<std::uint32_t>(line.size()), verbatim ? kVerbatim : kNotVerbatim});
@@ -152,8 +149,9 @@ bool TextTable::Load(std::string text) {
     for (std::vector<Span>& spans : loaded.edited_) spans.resize(loaded.columns_);
     // A line goes back as it is only when it holds exactly one TAB-ended
     // cell per column.
-    for (Row& row : loaded.loaded_) {
-        if (row.state == kVerbatim && CellsIn(loaded.LineOf(row)) != loaded.columns_) row.state = kNotVerbatim;
+    for (std::size_t j = 0; j < cellCounts.size(); ++j) {
+        Row& row = loaded.loaded_[j];
+        if (row.state == kVerbatim && cellCounts[j] != loaded.columns_) row.state = kNotVerbatim;
     }
     // What the lines do not reach keeps its contents.
     if (RowCount() > loaded.loaded_.size()) loaded.loaded_.resize(RowCount());
@@ -178,8 +176,11 @@ void TextTable::AppendEncoded(std::string& out, const Row& row) const {
     out.resize(at + size);
     char* p = out.data() + at;
     if (row.state < kNotVerbatim) {
+        // Bytes that would split a cell or a row, or end the file's text,
+        // are written as spaces.
+        const CellByteMap& cellByte = CellByteMapOf(CellBytes::Separators);
         for (const Span& span : edited_[row.state]) {
-            for (const char c : SpanText(span)) *p++ = kCellByte[static_cast<unsigned char>(c)];
+            for (const char c : SpanText(span)) *p++ = cellByte[static_cast<unsigned char>(c)];
             *p++ = '\t';
         }
     } else {
