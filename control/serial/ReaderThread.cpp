@@ -64,7 +64,7 @@ void LineStatusChanged(const LineStatus& /*status*/) {}
 class Reader {
 public:
     explicit Reader(SerialPortCore& core)
-        : core_(core), platform_(core.platform), fd_(core.fd), stop_(core.stopSignal) {}
+        : core_(core), platform_(core.platform), fd_(core.device.Descriptor()), stop_(core.StopSignal()) {}
 
     void Run();
 
@@ -88,8 +88,8 @@ private:
 void Reader::Run() {
     ModemCheck(true);
     LineStatusCheck(true);
-    core_.ThreadStarted(2);
-    if (!core_.WaitForWriteQueue()) {
+    core_.life.ThreadStarted(kReaderPending);
+    if (!core_.life.WaitForWriteQueue()) {
         return;
     }
 
@@ -124,10 +124,10 @@ void Reader::Run() {
                 break;
         }
         core_.Deliver(buffer_, static_cast<std::uint32_t>(count));
-        if ((core_.activeEventMask.load() & kReceivedCharEvent) != 0) {
+        if ((core_.threadSettings.EventMask() & kReceivedCharEvent) != 0) {
             ModemCheck(false);
             LineStatusCheck(false);
-        } else if (core_.dtrHandshake.load()) {
+        } else if (core_.threadSettings.DtrHandshake()) {
             int queued = 0;
             if (platform_.InputQueued(fd_, &queued) == 0) {
                 DtrHandshake(queued);
@@ -137,7 +137,7 @@ void Reader::Run() {
 }
 
 int Reader::GatherWait(std::chrono::steady_clock::time_point deadline, bool hasDeadline) const {
-    const std::uint32_t interval = core_.readInterval.load();
+    const std::uint32_t interval = core_.threadSettings.ReadInterval();
     int wait = interval == 0 ? -1 : static_cast<int>(std::min<std::uint32_t>(interval, INT_MAX));
     if (hasDeadline) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -160,10 +160,10 @@ Reader::Chunk Reader::ReadChunk(std::size_t& count) {
     }
     count = static_cast<std::size_t>(first);
 
-    const std::uint32_t multiplier = core_.readTotalMultiplier.load();
-    const std::uint32_t constant = core_.readTotalConstant.load();
+    const std::uint32_t multiplier = core_.threadSettings.ReadTotalMultiplier();
+    const std::uint32_t constant = core_.threadSettings.ReadTotalConstant();
     const bool hasDeadline = multiplier != 0 || constant != 0;
-    if (core_.readInterval.load() == kReturnAtOnce && !hasDeadline) {
+    if (core_.threadSettings.ReadInterval() == kReturnAtOnce && !hasDeadline) {
         return Chunk::Got;
     }
     const auto deadline =
@@ -259,11 +259,11 @@ void Reader::LineStatusCheck(bool forced) {
 // the driver's handshake this is silent; a device without a DTR line is
 // simply left alone.
 void Reader::DtrHandshake(int queued) {
-    if (!core_.dtrHandshake.load() || !core_.hasModemLines.load()) {
+    if (!core_.threadSettings.DtrHandshake() || !core_.device.HasModemLines()) {
         return;
     }
-    const DtrStep step =
-        DtrHandshakeStep(view_.dtrDropped, queued, core_.xonLimit.load(), core_.xoffLimit.load());
+    const DtrStep step = DtrHandshakeStep(view_.dtrDropped, queued, core_.threadSettings.XonLimit(),
+                                          core_.threadSettings.XoffLimit());
     if (step == DtrStep::Keep) {
         return;
     }
@@ -273,13 +273,13 @@ void Reader::DtrHandshake(int queued) {
     if (result == 0) {
         view_.dtrDropped = drop;
     } else if (NoSuchLine(errno)) {
-        core_.hasModemLines = false;
+        core_.device.LacksModemLines();
     }
 }
 
 }  // namespace
 
-void SerialPortCore::ReaderMain(const std::shared_ptr<SerialPortCore>& core) {
-    Reader(*core).Run();
-    core->ThreadEnded(PortThread::Reader);
+void SerialPortCore::ReaderMain(SerialPortCore& core) {
+    Reader(core).Run();
+    core.life.ThreadEnded(PortThread::Reader);
 }

@@ -3,15 +3,18 @@
 #include <chrono>
 #include <cstring>
 #include <memory>
-#include <thread>
 
 #include "control/serial/SerialPlatform.h"
 #include "control/serial/SerialPortCore.h"
 #include "control/serial/SerialPortTestAccess.h"
 
+// What the owner's thread alone touches, beside the state it shares with the
+// port's threads.
 struct SerialPort::State {
     std::shared_ptr<SerialPortCore> core;
     char portName[20] = {};
+    LineSettings settings;
+    CommTimeouts timeouts;
 };
 
 namespace {
@@ -45,19 +48,17 @@ SerialPort::~SerialPort() {
     }
     SerialPortCore& core = *state_->core;
     core.ShutOwner();
-    if (core.openFlag.load() == 1) {
+    if (core.life.IsOpen()) {
         // Destroyed without ClosePort: let the threads end; the last of them
         // closes the device.
         core.RaiseStop();
     } else {
         // Closed: the threads have done their work but may still hold the
-        // port's state for a moment. Let them drop it, so that the state
-        // ends here on the owner's thread, not on a thread that outlives
-        // the owner and what it lent the port (its platform). A thread stuck
-        // in a system call is not waited for beyond a second.
-        for (int i = 0; i < 1000 && state_->core.use_count() > 1; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        // port's state for a moment. Wait until they have let go of it, so
+        // that the state ends here on the owner's thread, not on a thread
+        // that outlives the owner and what it lent the port (its platform).
+        // A thread stuck in a system call is not waited for beyond a second.
+        core.Departures()->WaitForAll(std::chrono::seconds(1));
     }
     delete state_;
 }
@@ -73,7 +74,7 @@ int SerialPort::SetPortName(const char* name) {
 #define BR_SERIAL_SETTER(Name, Type, field) \
     void SerialPort::Name(Type value) {     \
         if (state_ != nullptr) {            \
-            state_->core->settings.field = value; \
+            state_->settings.field = value; \
         }                                   \
     }
 
@@ -94,7 +95,7 @@ BR_SERIAL_SETTER(SetEventChar, char, eventChar)
 void SerialPort::SetEventMask(std::uint32_t mask) {
     if (state_ != nullptr) {
         // The reader picks a changed mask up on its next pass.
-        state_->core->activeEventMask = mask;
+        state_->core->threadSettings.SetEventMask(mask);
     }
 }
 
@@ -102,8 +103,7 @@ void SerialPort::SetTimeouts(std::uint32_t readInterval, std::uint32_t readMulti
                              std::uint32_t readConstant, std::uint32_t writeMultiplier,
                              std::uint32_t writeConstant) {
     if (state_ != nullptr) {
-        state_->core->configuredTimeouts =
-            CommTimeouts{readInterval, readMultiplier, readConstant, writeMultiplier, writeConstant};
+        state_->timeouts = CommTimeouts{readInterval, readMultiplier, readConstant, writeMultiplier, writeConstant};
     }
 }
 
@@ -111,12 +111,12 @@ int SerialPort::OpenPort() {
     if (state_ == nullptr) {
         return SERIAL_NO_HANDLE;
     }
-    return state_->core->Open(state_->portName);
+    return state_->core->Open(state_->portName, state_->settings, state_->timeouts);
 }
 
 int SerialPort::ApplySettings() {
     if (state_ != nullptr) {
-        state_->core->ApplySettings();
+        state_->core->ApplySettings(state_->settings, state_->timeouts);
     }
     return 0;
 }
@@ -154,12 +154,12 @@ int SerialPort::QueueReply(const std::uint8_t* buffer, std::int32_t length) {
 }
 
 std::int32_t SerialPort::ThreadsPending() const {
-    return state_ == nullptr ? 3 : state_->core->threadsPending.load();
+    return state_ == nullptr ? kWriterPending | kReaderPending : state_->core->life.ThreadsPending();
 }
 
 bool SerialPort::IsBound() const { return state_ != nullptr; }
 
-bool SerialPort::IsOpen() const { return state_ != nullptr && state_->core->openFlag.load() == 1; }
+bool SerialPort::IsOpen() const { return state_ != nullptr && state_->core->life.IsOpen(); }
 
 int SerialPortTestAccess::QueueRequest(SerialPort& port, std::int32_t kind,
                                        const std::uint8_t* data, std::int32_t length,

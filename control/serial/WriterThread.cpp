@@ -19,7 +19,7 @@ namespace {
 class Writer {
 public:
     explicit Writer(SerialPortCore& core)
-        : core_(core), platform_(core.platform), fd_(core.fd), stop_(core.stopSignal) {}
+        : core_(core), platform_(core.platform), fd_(core.device.Descriptor()), stop_(core.StopSignal()) {}
 
     void Run();
 
@@ -29,7 +29,6 @@ private:
     bool Start();
     Outcome Drain();
     Outcome WriteAll(const std::uint8_t* data, std::size_t length);
-    void DropQueue();
 
     SerialPortCore& core_;
     SerialPlatform& platform_;
@@ -39,54 +38,30 @@ private:
 };
 
 bool Writer::Start() {
-    bool created = false;
     int storeError = 0;
-    {
-        std::lock_guard<std::mutex> lock(core_.queueLock);
-        created = core_.store.Create(platform_);
-        if (!created) {
-            storeError = core_.store.FailureError();
-            core_.store.Destroy();
-        }
-    }
-    if (!created) {
+    if (!core_.queue.CreateStore(storeError)) {
         core_.Fatal(PortThread::Writer, SerialReport::RequestStore, storeError);
         return false;
     }
     // The request signal is made once and kept for later opens: it outlives
-    // this thread (see ~SerialPortCore), so a new one each time would leave
-    // the old one open. One raised for the last session is simply cleared.
-    requests_ = core_.requestSignal.load();
+    // this thread (see WriteQueue), so a new one each time would leave the
+    // old one open. One raised for the last session is simply cleared.
+    requests_ = core_.queue.RequestSignal();
     if (requests_ >= 0) {
         platform_.ClearSignal(requests_);
     } else {
         requests_ = platform_.CreateSignal();
         if (requests_ < 0) {
             const int error = errno;  // before the pages go back
-            DropQueue();
+            core_.queue.Drop();
             core_.Fatal(PortThread::Writer, SerialReport::RequestSignal, error);
             return false;
         }
-        core_.requestSignal = requests_;
+        core_.queue.KeepRequestSignal(requests_);
     }
-    {
-        std::lock_guard<std::mutex> lock(core_.queueLock);
-        WriteRequest* head = core_.store.Take();
-        WriteRequest* tail = core_.store.Take();
-        head->next = tail;
-        tail->previous = head;
-        core_.head = head;
-        core_.tail = tail;
-    }
-    core_.ThreadStarted(1);
+    core_.queue.Start();
+    core_.life.ThreadStarted(kWriterPending);
     return true;
-}
-
-void Writer::DropQueue() {
-    std::lock_guard<std::mutex> lock(core_.queueLock);
-    core_.head = nullptr;
-    core_.tail = nullptr;
-    core_.store.Destroy();
 }
 
 void Writer::Run() {
@@ -112,24 +87,19 @@ void Writer::Run() {
             break;
         }
     }
-    DropQueue();
+    core_.queue.Drop();
 }
 
 Writer::Outcome Writer::Drain() {
     for (;;) {
-        if (core_.stopping.load()) {
+        if (core_.life.Stopping()) {
             return Outcome::Stopped;
         }
-        WriteRequest* request = nullptr;
-        {
-            std::lock_guard<std::mutex> lock(core_.queueLock);
-            request = core_.head->next;
-            if (request == core_.tail) {
-                return Outcome::Done;
-            }
+        WriteRequest* request = core_.queue.Oldest();
+        if (request == nullptr) {
+            return Outcome::Done;
         }
-        // The request stays linked while it is written; only this thread
-        // unlinks, and QueueWrite touches nothing but the links.
+        // The request stays linked while it is written (see WriteQueue).
         Outcome outcome = Outcome::Done;
         if (request->kind == WRITE_REQUEST_BYTE) {
             const auto byte = static_cast<std::uint8_t>(request->byte);
@@ -142,14 +112,7 @@ Writer::Outcome Writer::Drain() {
         if (outcome != Outcome::Done) {
             return outcome;
         }
-        bool given = false;
-        {
-            std::lock_guard<std::mutex> lock(core_.queueLock);
-            request->previous->next = request->next;
-            request->next->previous = request->previous;
-            given = core_.store.Give(request);
-        }
-        if (!given) {
+        if (!core_.queue.Remove(request)) {
             core_.Report(SerialReport::GiveBackRequest);
         }
     }
@@ -160,8 +123,8 @@ Writer::Outcome Writer::Drain() {
 // SerialReport::WriteRest. A configured write total limit that runs out ends
 // the write short, which is reported (SerialReport::ShortWrite).
 Writer::Outcome Writer::WriteAll(const std::uint8_t* data, std::size_t length) {
-    const std::uint64_t limitMs = std::uint64_t{core_.writeTotalMultiplier.load()} * length +
-                                  core_.writeTotalConstant.load();
+    const std::uint64_t limitMs = std::uint64_t{core_.threadSettings.WriteTotalMultiplier()} * length +
+                                  core_.threadSettings.WriteTotalConstant();
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
 
     const ssize_t first = platform_.Write(fd_, data, length);
@@ -210,7 +173,7 @@ Writer::Outcome Writer::WriteAll(const std::uint8_t* data, std::size_t length) {
 
 }  // namespace
 
-void SerialPortCore::WriterMain(const std::shared_ptr<SerialPortCore>& core) {
-    Writer(*core).Run();
-    core->ThreadEnded(PortThread::Writer);
+void SerialPortCore::WriterMain(SerialPortCore& core) {
+    Writer(core).Run();
+    core.life.ThreadEnded(PortThread::Writer);
 }
