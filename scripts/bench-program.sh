@@ -108,7 +108,7 @@ done
 
 # ---- the real program: memory after start, CPU while idle ---------------------
 
-declare -A program_pid rss_start rss_end cpu_percent
+declare -A program_pid rss_start rss_end cpu_percent cpu_start_ms
 for set in small large; do
   make_folder "$work/run-$set" "$set"
   "$work/run-$set/BrisaRinglore" 2>"$work/run-$set.stderr" &
@@ -127,6 +127,8 @@ for set in small large; do
     previous=$now
   done
   rss_start[$set]=$(rss_kib "$pid")
+  # The CPU the start-up took, less the quiet second that ended it.
+  cpu_start_ms[$set]=$(awk -v t="$(cpu_ticks "$pid")" -v hz="$(getconf CLK_TCK)" 'BEGIN { printf "%d", 1000 * t / hz }')
 done
 declare -A ticks_before
 for set in small large; do ticks_before[$set]=$(cpu_ticks "${program_pid[$set]}"); done
@@ -163,6 +165,7 @@ printf '%-58s %16s %16s\n' "start-up to first paint, from main() (median of $sta
   "${startup_main[small]} ms" "${startup_main[large]} ms"
 printf '%-58s %16s %16s\n' "start-up to first paint, from process start (10 ms steps)" \
   "${startup_process[small]} ms" "${startup_process[large]} ms"
+printf '%-58s %16s %16s\n' "CPU of the start-up, user + system (10 ms ticks)" "${cpu_start_ms[small]} ms" "${cpu_start_ms[large]} ms"
 printf '%-58s %16s %16s\n' "resident memory after start (VmRSS)" "$(mib "${rss_start[small]}")" "$(mib "${rss_start[large]}")"
 printf '%-58s %16s %16s\n' "resident memory after ${idle_seconds} s idle" "$(mib "${rss_end[small]}")" "$(mib "${rss_end[large]}")"
 printf '%-58s %16s %16s\n' "CPU while idle ${idle_seconds} s, no unit (% of one core)" "${cpu_percent[small]} %" "${cpu_percent[large]} %"

@@ -113,14 +113,20 @@ bool TextTable::Load(std::string text) {
     // before anything is built.
     TextTable loaded(0, columns_);
     std::vector<std::size_t> reached;  // the cells of the lines that fall on existing rows
-    for (std::size_t start = 0; start < text.size();) {
-        std::size_t end = text.find_first_of("\r\n", start);
-        if (end == std::string::npos) end = text.size();
-        const std::string_view line(text.data() + start, end - start);
-        const std::size_t cells = CellsIn(line);
+    std::vector<std::size_t> cellCounts;  // of each line
+    const char* const bytes = text.data();
+    const std::size_t size = text.size();
+    for (std::size_t start = 0; start < size;) {
+        // One pass over the line: its TABs and its end.
+        std::size_t tabs = 0;
+        std::size_t end = start;
+        for (; end < size && bytes[end] != '\r' && bytes[end] != '\n'; ++end) tabs += bytes[end] == '\t';
+        const std::string_view line(bytes + start, end - start);
+        const std::size_t cells = tabs + (!line.empty() && line.back() != '\t' ? 1 : 0);
         loaded.columns_ = std::max(loaded.columns_, cells);
         if (loaded.loaded_.size() < RowCount()) reached.push_back(cells);
-        const bool crlf = end + 1 < text.size() && text[end] == '\r' && text[end + 1] == '\n';
+        cellCounts.push_back(cells);
+        const bool crlf = end + 1 < size && bytes[end] == '\r' && bytes[end + 1] == '\n';
         if (line.size() <= 0xFFFF'FFFFu) {
             const bool verbatim = crlf && !line.empty() && line.back() == '\t';
             loaded.loaded_.push_back({start, static_cast<std::uint32_t>(line.size()), verbatim ? kVerbatim : kNotVerbatim});
@@ -143,8 +149,9 @@ bool TextTable::Load(std::string text) {
     for (std::vector<Span>& spans : loaded.edited_) spans.resize(loaded.columns_);
     // A line goes back as it is only when it holds exactly one TAB-ended
     // cell per column.
-    for (Row& row : loaded.loaded_) {
-        if (row.state == kVerbatim && CellsIn(loaded.LineOf(row)) != loaded.columns_) row.state = kNotVerbatim;
+    for (std::size_t j = 0; j < cellCounts.size(); ++j) {
+        Row& row = loaded.loaded_[j];
+        if (row.state == kVerbatim && cellCounts[j] != loaded.columns_) row.state = kNotVerbatim;
     }
     // What the lines do not reach keeps its contents.
     if (RowCount() > loaded.loaded_.size()) loaded.loaded_.resize(RowCount());
