@@ -8,7 +8,11 @@
 # Settings through the environment: MIN_TIME (seconds per Google Benchmark
 # case, 0.3), IDLE_SECONDS (20), STARTS (3), CALLS (100) for
 # scripts/bench-program.sh, ROUNDS (3) and BENCH_SECONDS (3) for
-# scripts/bench-web.sh. Their own full output is kept beside the table.
+# scripts/bench-web.sh, FUZZ_SECONDS (60; 0 leaves the fuzz targets out) for
+# each file-reader fuzz target of the fuzz tree (build-fuzz, when it is
+# built), MONTH_CALLS (0: left out; 6000 for the full month) and MONTH_SPEED
+# (10) for scripts/month-of-calls.sh. Their own full output is kept beside
+# the table. Where a figure has a target, the last column shows it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -52,6 +56,29 @@ pkill -P "$SIM_PID" 2>/dev/null || true
 kill "$SIM_PID" 2>/dev/null || true
 rm -rf "$idle_folder"
 
+# The file readers under libFuzzer, one core each in turn: executions in
+# FUZZ_SECONDS from an empty corpus (the seeds' folder when there is one).
+fuzz_seconds=${FUZZ_SECONDS:-60}
+if [ "$fuzz_seconds" -gt 0 ] && [ -d build-fuzz/fuzz ]; then
+  for target in calls_log calls_log_round_trip phone_book phone_book_round_trip comma_text ini_file; do
+    binary=build-fuzz/fuzz/fuzz_$target
+    [ -x "$binary" ] || continue
+    echo "running fuzz_$target for $fuzz_seconds s" >&2
+    corpus=$(mktemp -d -t perf-fuzz.XXXXXX)
+    [ -d "fuzz/app/seeds/$target" ] && cp -r "fuzz/app/seeds/$target/." "$corpus/"
+    "$binary" -max_total_time="$fuzz_seconds" -print_final_stats=1 "$corpus" >"$out/fuzz_$target.txt" 2>&1 \
+      || echo "fuzz_$target failed" >&2
+    rm -rf "$corpus"
+  done
+fi
+
+month_calls=${MONTH_CALLS:-0}
+if [ "$month_calls" -gt 0 ]; then
+  echo "running scripts/month-of-calls.sh $month_calls" >&2
+  BLOCK=$((month_calls / 6 > 0 ? month_calls / 6 : 1)) bash scripts/month-of-calls.sh "$month_calls" "${MONTH_SPEED:-10}" \
+    >"$out/month.txt" 2>&1 || echo "month-of-calls.sh failed" >&2
+fi
+
 echo "running scripts/bench-integrations.sh" >&2
 bash scripts/bench-integrations.sh "$build" "${CALLS:-100}" 1 >"$out/integrations.txt" 2>&1 \
   || echo "bench-integrations.sh failed" >&2
@@ -65,7 +92,7 @@ python3 - "$out" <<'PY'
 import json, os, re, sys
 
 out = sys.argv[1]
-rows = []  # (figure, value, peer, ratio)
+rows = []  # (figure, value, peer, ratio, target)
 
 def bench(name):
     path = os.path.join(out, name + ".json")
@@ -74,8 +101,8 @@ def bench(name):
     with open(path) as f:
         return {b["name"]: b for b in json.load(f).get("benchmarks", [])}
 
-def add(figure, value, peer="", ratio=""):
-    rows.append((figure, value, peer, ratio))
+def add(figure, value, peer="", ratio="", target=""):
+    rows.append((figure, value, peer, ratio, target))
 
 # One byte at 4800 baud, 8N1: 10 bits.
 byte_us = 10 / 4800 * 1e6
@@ -98,13 +125,19 @@ if os.path.exists(program):
             f = re.match(r"(.{52}) +([\d.]+) +([\d.]+) +([\d.]+)$", line)
             if f:
                 add(f"{f.group(1).strip()} ({files} files)", f"median {f.group(2)} ms, p99 {f.group(3)} ms")
+    targets = {"start-up to first paint, from main()": "large <= 80 ms",
+               "resident memory after start": "large <= 45 MiB"}
     for label in ("start-up to first paint, from main()", "start-up to first paint, from process start",
-                  "resident memory after start", "CPU while idle"):
+                  "CPU of the start-up", "resident memory after start", "CPU while idle"):
         for line in text.splitlines():
             if line.startswith(label):
                 cells = re.split(r"\s{2,}", line.strip())
                 if len(cells) >= 3:
-                    add(cells[0], f"small {cells[1]}, large {cells[2]}")
+                    add(cells[0], f"small {cells[1]}, large {cells[2]}", target=targets.get(label, ""))
+                if label == "CPU of the start-up" and len(cells) >= 3:
+                    small, large = (float(c.split()[0]) for c in cells[1:3])
+                    add("start-up CPU of the large files beyond the small ones", f"{large - small:.0f} ms",
+                        target="<= 60 ms")
 
 link = bench("bench_link")
 for name, b in link.items():
@@ -124,7 +157,8 @@ for name, label in (("BM_CallLogSaveAgainstFloor", "calls.log save, 100,000 rows
                     ("BM_PhoneBookSaveAgainstFloor", "phonebook.log save, 10,000 entries")):
     b = next((v for k, v in stores.items() if k.startswith(name)), None)
     if b:
-        add(label + " (median)", f"{b['save_ms']:.1f} ms", f"temp+fsync+rename+fsync dir {b['floor_ms']:.1f} ms", f"{b['ratio']:.2f}x")
+        add(label + " (median)", f"{b['save_ms']:.1f} ms", f"temp+fsync+rename+fsync dir {b['floor_ms']:.1f} ms",
+            f"{b['ratio']:.2f}x", "<= 1.1x")
 for name, label in (("BM_LoadCallLog", "load calls.log, 100,000 rows"),
                     ("BM_LoadPhoneBook", "load phonebook.log, 10,000 entries (with its sort)")):
     b = stores.get(name)
@@ -138,12 +172,14 @@ if os.path.exists(web):
     ratio = re.search(r"ratio ours/nginx \(median of rounds\): ([\d.]+)", text)
     if mean and ratio:
         add("page server, new connection per page", f"{mean.group(1)} req/s", f"nginx {mean.group(2)} req/s",
-            f"{ratio.group(1)}x")
+            f"{ratio.group(1)}x", ">= 1.0x")
 
 idle = os.path.join(out, "idle.txt")
 if os.path.exists(idle):
+    idle_targets = {"shown": "<= 0.10 %", "hidden": "<= 0.03 %", "minimised": "<= 0.03 %"}
     for m in re.finditer(r"idle_cpu_percent_(\w+) ([\d.]+)", open(idle).read()):
-        add(f"CPU while idle, unit connected, window {m.group(1)}", f"{m.group(2)} % of one core")
+        add(f"CPU while idle, unit connected, window {m.group(1)}", f"{m.group(2)} % of one core",
+            target=idle_targets.get(m.group(1), ""))
 
 integrations = os.path.join(out, "integrations.txt")
 if os.path.exists(integrations):
@@ -160,11 +196,32 @@ if os.path.exists(flood):
         if m:
             add(f"{label} (20,000 on-hook frames, 20,000-row calls.log)", m.group(1))
 
+for name in sorted(os.listdir(out)):
+    m = re.match(r"fuzz_(\w+)\.txt$", name)
+    if not m:
+        continue
+    runs = re.search(r"stat::number_of_executed_units: (\d+)", open(os.path.join(out, name)).read())
+    if runs:
+        add(f"fuzz_{m.group(1)}: executions in one run", f"{int(runs.group(1)) / 1e6:.2f} M", target=">= 5 M in 60 s")
+
+month = os.path.join(out, "month.txt")
+if os.path.exists(month):
+    marks = [l.split() for l in open(month) if re.match(r"^(start|\d+)\s+[\d.]+\s+\d+\s+\d+", l)]
+    if len(marks) >= 2:
+        first, last = marks[0], marks[-1]
+        calls = int(last[0]) if last[0].isdigit() else 0
+        if calls > 0:
+            growth = (float(last[1]) - float(first[1])) / calls * 1000
+            add("a month of calls: resident memory growth", f"{growth:.2f} MiB per 1,000 calls",
+                f"descriptors {first[2]} -> {last[2]}, threads {first[3]} -> {last[3]}", "",
+                "<= 0.6 MiB per 1,000; flat")
+
 load = open("/proc/loadavg").read().split()[:3]
 print(f"Brisa Ringlore figures; {os.cpu_count()} cores, load average now {' '.join(load)}")
-widths = [max(len(r[i]) for r in rows + [("figure", "value", "peer", "ratio")]) for i in range(4)]
+header = ("figure", "value", "peer (floor, old value)", "ratio", "target")
+widths = [max(len(r[i]) for r in rows + [header]) for i in range(5)]
 line = lambda r: "  ".join(c.ljust(w) for c, w in zip(r, widths)).rstrip()
-print(line(("figure", "value", "peer", "ratio")))
+print(line(header))
 print(line(tuple("-" * w for w in widths)))
 for r in rows:
     print(line(r))
