@@ -27,6 +27,8 @@ TForm11::TForm11(QWidget* parent) : QDialog(parent) {
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                    Qt::WindowStaysOnTopHint);
     setFixedSize(452, 185);
+    // Modal as before, without a loop of its own: whoever shows it goes on.
+    setWindowModality(Qt::ApplicationModal);
 
     constexpr int captionX = 12, valueX = 130, valueWidth = 452 - valueX - 8;
     MakeLabel(this, "NAME:", 19, false, captionX, 30, valueX - captionX);
@@ -51,7 +53,7 @@ void TForm11::ShowCaller(const std::string& caption, const std::string& name, co
     Label6->setText(ToQString(company));
     Label4->setText(ToQString(number));
     if (isVisible()) return;
-    exec();
+    show();
 }
 
 void TForm11::showEvent(QShowEvent* event) {

@@ -15,10 +15,10 @@ public:
 
     static constexpr int kShowMilliseconds = 20000;
 
-    // Sets the caption and the three texts (Windows-1252). When the window
-    // is hidden it is then shown modally and this returns when it has
-    // closed; when it is already showing it only takes the new texts and
-    // returns at once.
+    // Sets the caption and the three texts (Windows-1252) and shows the
+    // window, modal for the whole program, when it is hidden. Returns at
+    // once: the window closes itself after kShowMilliseconds or when the
+    // user closes it.
     void ShowCaller(const std::string& caption, const std::string& name, const std::string& number,
                     const std::string& company);
 

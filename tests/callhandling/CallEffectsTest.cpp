@@ -11,8 +11,8 @@
 namespace calltest {
 namespace {
 
-void Off(CallFixture& f) { f.handler.HookEvent(kEventOffHook); }
-void On(CallFixture& f) { f.handler.HookEvent(kEventOnHook); }
+void Off(CallFixture& f) { f.handler.HookEvent(HOOK_EVENT_OFF_HOOK); }
+void On(CallFixture& f) { f.handler.HookEvent(HOOK_EVENT_ON_HOOK); }
 
 TEST(HookEffects, OrderAndSettings) {
     const struct {

@@ -22,8 +22,8 @@ Journal Play(CallFixture& f, const std::string& steps) {
         const std::string verb = step.substr(0, step.find(' '));
         const std::string argument = step.find(' ') == std::string::npos ? "" : step.substr(step.find(' ') + 1);
         if (verb == "ring") f.handler.IncomingNumber(argument);
-        if (verb == "off") f.handler.HookEvent(kEventOffHook);
-        if (verb == "on") f.handler.HookEvent(kEventOnHook);
+        if (verb == "off") f.handler.HookEvent(HOOK_EVENT_OFF_HOOK);
+        if (verb == "on") f.handler.HookEvent(HOOK_EVENT_ON_HOOK);
         if (verb == "dial") {
             for (const char digit : argument) f.handler.DialledCharacter(std::string(1, digit));
         }
@@ -90,9 +90,9 @@ TEST(CallEvents, TheUnansweredDeadlineFollowsTheRingingCall) {
     const std::int64_t ring = f.clock.Now().steadyMilliseconds;
     f.handler.IncomingNumber("0123");
     EXPECT_EQ(f.handler.UnansweredDeadline(), ring + 45'000);
-    f.handler.HookEvent(kEventOffHook);
+    f.handler.HookEvent(HOOK_EVENT_OFF_HOOK);
     EXPECT_FALSE(f.handler.UnansweredDeadline());
-    f.handler.HookEvent(kEventOnHook);
+    f.handler.HookEvent(HOOK_EVENT_ON_HOOK);
     f.clock.Advance(10);
     f.handler.IncomingNumber("0456");
     EXPECT_EQ(f.handler.UnansweredDeadline(), ring + 55'000);
@@ -123,6 +123,48 @@ TEST(CallEvents, NeitherAFailingListenerNorAFailedSaveStopsTheOther) {
         EXPECT_THROW(f.handler.IncomingNumber("0123"), UserError);
         EXPECT_EQ(f.journal.back(), "call ring 0123|Unknown Caller|");
     }
+}
+
+// Besides beginnings and ends: the handset's state at every hook event, the
+// answer, each digit that lengthens a number, and where each name came from.
+TEST(CallEvents, TheLineTheAnswerTheDigitsAndWhoNamedTheCaller) {
+    CallFixture f;
+    f.Book({{"Ann", "0123", "Acme"}});
+    Journal events;
+    f.publisher.Add("test", [&](const CallEvent& event) {
+        static constexpr const char* kKinds[] = {"ring",   "answered", "digit",    "dialled", "ended",
+                                                 "missed", "kept",     "off hook", "on hook"};
+        static constexpr const char* kSources[] = {"none", "book", "network"};
+        EXPECT_FALSE(event.when.time.empty());
+        events.push_back(std::string(kKinds[static_cast<int>(event.kind)]) + " " + event.number + "|" + event.name +
+                         "|" + kSources[static_cast<int>(event.nameSource)]);
+    });
+    f.window.networkName = "J SMITH";
+    f.handler.IncomingNumber("0123");
+    f.handler.IncomingNumber("0999");
+    f.window.networkName.clear();
+    f.handler.IncomingNumber("0888");
+    f.handler.HookEvent(HOOK_EVENT_OFF_HOOK);
+    f.handler.HookEvent(HOOK_EVENT_ON_HOOK);
+    f.handler.HookEvent(HOOK_EVENT_OFF_HOOK);
+    f.handler.DialledCharacter("0");
+    f.handler.DialledCharacter("1");
+    f.handler.HookEvent(HOOK_EVENT_ON_HOOK);
+    EXPECT_EQ(events, (Journal{"ring 0123|Ann|book",
+                               "missed 0123|Ann|book",
+                               "ring 0999|J SMITH|network",
+                               "missed 0999|J SMITH|network",
+                               "ring 0888|Unknown Caller|none",
+                               "off hook ||none",
+                               "answered 0888|Unknown Caller|none",
+                               "on hook ||none",
+                               "ended 0888|Unknown Caller|none",
+                               "off hook ||none",
+                               "digit 0||none",
+                               "digit 01||none",
+                               "on hook ||none",
+                               "dialled 01||none",
+                               "ended 01||none"}));
 }
 
 }  // namespace

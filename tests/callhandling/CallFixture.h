@@ -12,9 +12,11 @@
 #include "app/calllog/CallLogTable.h"
 #include "app/lineside/LineSide.h"
 #include "app/main/calls/CallClock.h"
+#include "app/main/calls/CallEventPublisher.h"
 #include "app/main/calls/CallHandler.h"
 #include "app/main/calls/CallHandlerEffects.h"
 #include "app/main/calls/CallRecordKeeping.h"
+#include "app/main/calls/CallerPopupOnRing.h"
 #include "app/main/calls/LiveCallGrid.h"
 #include "app/main/settings/Settings.h"
 #include "app/files/UserError.h"
@@ -124,7 +126,7 @@ public:
         if (auto notice = log_.SaveCallLog(logPath_)) notices.push_back(*notice);
     }
     void ShowPopup(const std::string& caption, const std::string& name, const std::string& number,
-                   const std::string& company) override {
+                   const std::string& company) {
         journal_.push_back("popup " + caption + "|" + name + "|" + number + "|" + company);
     }
     void ShowAddEntry(const std::string& number) override { journal_.push_back("add entry " + number); }
@@ -132,21 +134,27 @@ public:
     void EnableAddSelected() override { journal_.push_back("enable add"); }
     void SetSelectedRowText(const std::string& text) override { journal_.push_back("label " + text); }
     void ReportError(const std::string& text) override { journal_.push_back("error " + text); }
-    // "call <kind> <number>|<name>|<duration>", " answered" when it says so.
-    void CallEventMade(const CallEvent& event) override {
-        static constexpr const char* kKinds[] = {"ring", "dial", "end", "missed"};
+    // A listener of the call events: "call <kind> <number>|<name>|<duration>",
+    // " answered" when it says so; "line off hook" and "line on hook" for the
+    // handset's state. Answers and dialled digits are left out.
+    void CallEventMade(const CallEvent& event) {
+        using Kind = CallEvent::Kind;
+        if (recordCallEvents && (event.kind == Kind::OffHook || event.kind == Kind::OnHook))
+            journal_.push_back(event.kind == Kind::OffHook ? "line off hook" : "line on hook");
+        const char* kind = event.kind == Kind::Ring      ? "ring"
+                           : event.kind == Kind::Dialled ? "dial"
+                           : event.kind == Kind::Ended   ? "end"
+                           : event.kind == Kind::Missed  ? "missed"
+                                                         : nullptr;
+        if (kind == nullptr) return;
         if (recordCallEvents) {
             const auto& cells = event.cells;
-            journal_.push_back("call " + std::string(kKinds[static_cast<int>(event.kind)]) + " " + cells[LIVE_NUMBER] +
+            journal_.push_back("call " + std::string(kind) + " " + cells[LIVE_NUMBER] +
                                "|" + cells[LIVE_NAME] + "|" + cells[LIVE_DURATION] +
                                (event.answered ? " answered" : ""));
         }
         if (eventFails) throw std::runtime_error("listener failed");
     }
-    void LineChanged(bool offHook) override {
-        if (recordCallEvents) journal_.push_back(offHook ? "line off hook" : "line on hook");
-    }
-    std::string NetworkName() override { return networkName; }
 
     bool recordCallEvents = false;
     bool eventFails = false;
@@ -199,7 +207,18 @@ struct CallFixture {
     FakeClock clock;
     RecordingLineSide lineSide{journal};
     RecordingWindow window{journal, log, folder.File(kCallLogFileName)};
-    CallHandler handler{settings, live, log, phoneBook, window, lineSide, clock, window};
+    // The listeners as the program adds them: what tells others first, the
+    // pop-up last.
+    CallEventPublisher publisher;
+    CallEventPublisher::ListenerId recorder =
+        publisher.Add("recorder", [this](const CallEvent& event) { window.CallEventMade(event); });
+    CallEventPublisher::ListenerId popup = publisher.Add(
+        "pop-up", CallerPopupOnRing(settings, [this](const std::string& caption, const std::string& name,
+                                                     const std::string& number, const std::string& company) {
+            window.ShowPopup(caption, name, number, company);
+        }));
+    CallHandler handler{settings, live,  log,       phoneBook, window, lineSide, clock,
+                        window,   publisher, [this] { return window.networkName; }};
 };
 
 }  // namespace calltest

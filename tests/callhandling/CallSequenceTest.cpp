@@ -23,10 +23,10 @@ Step Dial(std::string characters) {
     };
 }
 Step OffHook() {
-    return [](CallFixture& f) { f.handler.HookEvent(kEventOffHook); };
+    return [](CallFixture& f) { f.handler.HookEvent(HOOK_EVENT_OFF_HOOK); };
 }
 Step OnHook() {
-    return [](CallFixture& f) { f.handler.HookEvent(kEventOnHook); };
+    return [](CallFixture& f) { f.handler.HookEvent(HOOK_EVENT_ON_HOOK); };
 }
 Step Wait(std::int64_t seconds) {
     return [seconds](CallFixture& f) { f.clock.Advance(seconds); };
@@ -181,9 +181,9 @@ TEST(CallSequences, TheCallsLogBytesOfAnAnsweredCall) {
     f.Book({{"Jane Doe", "0123456", "Acme"}});
     f.handler.IncomingNumber("0123456");
     EXPECT_EQ(f.CallsLog(), kTitleLine + "1 Mar 2024\t10:00:00\tIN\t0123456\tJane Doe\tAcme\t\t\t\t\r\n");
-    f.handler.HookEvent(kEventOffHook);
+    f.handler.HookEvent(HOOK_EVENT_OFF_HOOK);
     f.clock.Advance(3725);
-    f.handler.HookEvent(kEventOnHook);
+    f.handler.HookEvent(HOOK_EVENT_ON_HOOK);
     EXPECT_EQ(f.CallsLog(), kTitleLine + "1 Mar 2024\t10:00:00\tIN\t0123456\tJane Doe\tAcme\t\t01:02:05\t\t\r\n");
 }
 

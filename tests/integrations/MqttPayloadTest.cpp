@@ -1,3 +1,4 @@
+#include "app/integrations/mqtt/MqttCallWords.h"
 #include "app/integrations/mqtt/MqttPayload.h"
 #include "app/integrations/mqtt/TopicPrefix.h"
 
@@ -140,6 +141,38 @@ TEST(MqttPayload, DiscoveryEscapesThePrefixInsideJson) {
     EXPECT_EQ(messages[0].topic, "homeassistant/sensor/a_b_c_/last_caller/config");
     EXPECT_NE(messages[0].payload.find(R"("state_topic":"a\"b\\c)" "\xC3\xA9" R"(/last_call")"), std::string::npos)
         << messages[0].payload;
+}
+
+// Which call events reach P/call and P/line, and with which word.
+TEST(MqttPayload, CallEventsMakeTheirMessages) {
+    using Kind = ::CallEvent::Kind;
+    const struct {
+        Kind kind;
+        const char* word;  // nullptr: no message on P/call
+        std::optional<bool> offHook;
+    } cases[] = {
+        {Kind::Ring, "ring", std::nullopt},     {Kind::Dialled, "dial", std::nullopt},
+        {Kind::Ended, "end", std::nullopt},     {Kind::Missed, "end", std::nullopt},
+        {Kind::Answered, nullptr, std::nullopt}, {Kind::DialledDigit, nullptr, std::nullopt},
+        {Kind::Kept, nullptr, std::nullopt},    {Kind::OffHook, nullptr, true},
+        {Kind::OnHook, nullptr, false},
+    };
+    for (const auto& c : cases) {
+        ::CallEvent event;
+        event.kind = c.kind;
+        event.cells = {"1 Mar", "10:00:00", "IN", "0123", "Ann", "Acme", "00:01:05"};
+        event.answered = c.kind == Kind::Ended;
+        const std::optional<mqtt::CallEvent> call = mqtt::CallMessageFor(event);
+        EXPECT_EQ(mqtt::LineStateFor(event), c.offHook) << static_cast<int>(c.kind);
+        ASSERT_EQ(call.has_value(), c.word != nullptr) << static_cast<int>(c.kind);
+        if (!call) continue;
+        EXPECT_EQ(call->eventType, c.word);
+        EXPECT_EQ(mqtt::CallJson(*call),
+                  std::string("{\"event_type\":\"") + c.word +
+                      "\",\"direction\":\"IN\",\"number\":\"0123\",\"name\":\"Ann\",\"company\":\"Acme\","
+                      "\"date\":\"1 Mar\",\"time\":\"10:00:00\",\"duration\":\"00:01:05\",\"answered\":" +
+                      (c.kind == Kind::Ended ? "true" : "false") + "}");
+    }
 }
 
 }  // namespace

@@ -1,46 +1,58 @@
 #pragma once
 #include <array>
 #include <string>
-#include <string_view>
 
+#include "app/main/calls/CallClock.h"
 #include "app/main/calls/LiveCallGrid.h"
 
-// What happened to a call, told to those who pass calls on (notifications,
-// MQTT) once the call's record is in. A plain value: it holds copies of the
-// row's texts and refers to nothing.
+// What happened on the line, made once by the call handler after the call's
+// record is in (also when its save failed) and handed to the
+// CallEventPublisher. A plain value: it holds copies of the row's texts and
+// refers to nothing.
 //
 // Every call gets one beginning and one end:
-//   incoming: Ring at its caller ID, then Ended at the on hook when the
-//             handset went off hook while it rang, else Missed when the next
-//             caller ID comes or when it has rung unanswered long enough;
-//   outgoing: Dialled at the on hook, with the whole number as named, then
+//   incoming: Ring at its caller ID, Answered at the off hook that takes it,
+//             then Ended at the on hook, else Missed when the next caller ID
+//             comes or when it has rung unanswered long enough;
+//   outgoing: DialledDigit at each character that lengthens the number,
+//             Dialled at the on hook with the whole number as named, then
 //             Ended at once.
+// OffHook and OnHook tell the handset's state at every hook event, whether or
+// not a call takes part; an on hook comes before the ends it causes.
+// Kept is a call the unit kept while the program did not run, added to the
+// call log.
 struct CallEvent {
     enum class Kind {
-        Ring,     // an incoming call's row is in
-        Dialled,  // an outgoing call's number is complete (handset down)
-        Ended,    // a call the handset took part in is over
-        Missed,   // an incoming call ended without an off hook
+        Ring,          // an incoming call's row is in
+        Answered,      // the handset went off hook for the ringing call
+        DialledDigit,  // a character lengthened the number being dialled
+        Dialled,       // an outgoing call's number is complete (handset down)
+        Ended,         // a call the handset took part in is over
+        Missed,        // an incoming call ended without an off hook
+        Kept,          // calls the unit kept went into the call log
+        OffHook,       // the handset went off hook
+        OnHook,        // the handset went back on hook
+    };
+
+    // Where a call's name came from.
+    enum class NameSource {
+        None,       // nobody named the caller ("Unknown Caller") or no call
+        PhoneBook,  // an entry of the phone book
+        Network,    // the name the network sent with the caller ID
     };
 
     Kind kind = Kind::Ring;
-    // The live grid's cells of the call's row (LiveColumn order), Windows-1252.
-    // A missed call has no duration here, whatever its row holds.
+    // When the handler made the event.
+    CallMoment when;
+    // The cells of the call's row as the live grid and calls.log hold them
+    // (LiveColumn order), Windows-1252; empty for a line event without a
+    // call. A missed call has no duration here, whatever its row holds.
     std::array<std::string, kLiveColumns> cells;
-    // Ended: true. Missed: false. Ring and Dialled: false, nothing is known yet.
+    std::string number;
+    std::string name;
+    NameSource nameSource = NameSource::None;
+    // Ended: true. Missed: false. The others: false, nothing is known yet.
     // An outgoing call's end counts as answered: the handset was used for it;
     // whether the far end took it is not known.
     bool answered = false;
 };
-
-// The word a listener outside the program gets for a kind: "ring", "dial",
-// and "end" for both an ended and a missed call (told apart by `answered`).
-inline std::string_view EventTypeWord(CallEvent::Kind kind) {
-    switch (kind) {
-        case CallEvent::Kind::Ring: return "ring";
-        case CallEvent::Kind::Dialled: return "dial";
-        case CallEvent::Kind::Ended:
-        case CallEvent::Kind::Missed: return "end";
-    }
-    return "end";
-}

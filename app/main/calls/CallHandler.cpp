@@ -34,17 +34,14 @@ public:
     // The events the handler made, in order; told once its steps are done.
     std::vector<CallEvent>& Events() { return events_; }
 
-    // Tells the events. A listener that throws is reported like a failed
-    // side effect and stops neither the other events nor the handler.
-    void Tell(CallHandlerEffects& effects) {
+    // Hands the events to the publisher. A listener that throws is reported
+    // like a failed side effect and stops neither the other events nor the
+    // handler.
+    void Tell(CallEventPublisher& publisher) {
         std::vector<CallEvent> events;
         events.swap(events_);
         for (const CallEvent& event : events) {
-            try {
-                effects.CallEventMade(event);
-            } catch (const std::exception& e) {
-                texts_.emplace_back(e.what());
-            }
+            for (std::string& text : publisher.Publish(event)) texts_.push_back(std::move(text));
         }
     }
 
@@ -73,7 +70,8 @@ constexpr const char* kChooseIncoming = "Please choose an incoming number to add
 
 CallHandler::CallHandler(TSettings& settings, LiveCallGrid& liveGrid, CallLogTable& callLog,
                          const PhoneBookTable& phoneBook, CallRecordKeeping& records, LineSide& lineSide,
-                         CallClock& clock, CallHandlerEffects& effects)
+                         CallClock& clock, CallHandlerEffects& effects, CallEventPublisher& publisher,
+                         NetworkNameSource networkName, CallScreen* screen)
     : settings_(settings),
       live_(liveGrid),
       log_(callLog),
@@ -81,15 +79,17 @@ CallHandler::CallHandler(TSettings& settings, LiveCallGrid& liveGrid, CallLogTab
       records_(records),
       lineSide_(lineSide),
       clock_(clock),
-      effects_(effects) {}
+      effects_(effects),
+      publisher_(publisher),
+      networkName_(std::move(networkName)),
+      screen_(screen) {}
 
-// Runs a handler's steps, then tells the call events they made, then
-// `beforeReports` (the pop-up), then reports the side effects that failed on
-// the way, also when a step (the calls.log save) ended the handler with an
-// error: that error is thrown last, so the record, the events, the pop-up
-// and the reports all come before the window's error box.
-void CallHandler::RunReportingFailures(const std::function<void(Failures&)>& steps,
-                                       const std::function<void()>& beforeReports) {
+// Runs a handler's steps, then tells the call events they made, then reports
+// the side effects that failed on the way, also when a step (the calls.log
+// save) ended the handler with an error: that error is thrown last, so the
+// record, the events (the pop-up among their listeners) and the reports all
+// come before the window's error box.
+void CallHandler::RunReportingFailures(const std::function<void(Failures&)>& steps) {
     Failures failures;
     std::exception_ptr stepError;
     try {
@@ -97,14 +97,7 @@ void CallHandler::RunReportingFailures(const std::function<void(Failures&)>& ste
     } catch (...) {
         stepError = std::current_exception();
     }
-    failures.Tell(effects_);
-    if (beforeReports) {
-        try {
-            beforeReports();
-        } catch (...) {
-            if (!stepError) stepError = std::current_exception();
-        }
-    }
+    failures.Tell(publisher_);
     failures.Report(effects_);
     if (stepError) std::rethrow_exception(stepError);
 }
@@ -135,53 +128,64 @@ void CallHandler::WriteRow1(std::span<const std::string> cells) {
 CallEvent CallHandler::MakeEvent(CallEvent::Kind kind, std::size_t liveRow) const {
     CallEvent event;
     event.kind = kind;
+    event.when = clock_.Now();
+    event.answered = kind == CallEvent::Kind::Ended;
+    if (liveRow == 0) return event;
     const std::vector<std::string>& row = live_.Rows().at(liveRow);
     std::copy_n(row.begin(), std::min(row.size(), event.cells.size()), event.cells.begin());
-    event.answered = kind == CallEvent::Kind::Ended;
     // An on hook may have timed the row while it rang unanswered: that is no
     // length of a call.
     if (kind == CallEvent::Kind::Missed) event.cells[LIVE_DURATION].clear();
+    event.number = event.cells[LIVE_NUMBER];
+    event.name = event.cells[LIVE_NAME];
+    // The row does not say who named the caller: an incoming call's name is
+    // the book's when the book still gives it, else the network's.
+    if (event.cells[LIVE_CALL] == kIn) {
+        if (event.name != kUnknownCaller)
+            event.nameSource = NameIncomingCall(event.number, phoneBook_).name == event.name
+                                   ? CallEvent::NameSource::PhoneBook
+                                   : CallEvent::NameSource::Network;
+    } else if (!event.name.empty()) {
+        event.nameSource = CallEvent::NameSource::PhoneBook;
+    }
     return event;
 }
 
 void CallHandler::IncomingNumber(const std::string& phoneNumber) {
     std::string number = CellText(phoneNumber);
-    IncomingCaller caller;
-    std::string title;
-    bool rowWritten = false;
-    RunReportingFailures(
-        [&](Failures& failures) {
-            effects_.WakeMonitor();
-            callRowOpen_ = true;
-            if (number.starts_with('9')) number.erase(0, 1);
-            caller = NameIncomingCall(number, phoneBook_);
-            if (caller.name == kUnknownCaller) {
-                if (std::string network = CellText(effects_.NetworkName()); !network.empty())
-                    caller.name = std::move(network);
+    RunReportingFailures([&](Failures& failures) {
+        effects_.WakeMonitor();
+        callRowOpen_ = true;
+        if (number.starts_with('9')) number.erase(0, 1);
+        IncomingCaller caller = NameIncomingCall(number, phoneBook_);
+        auto source = caller.name == kUnknownCaller ? CallEvent::NameSource::None : CallEvent::NameSource::PhoneBook;
+        if (source == CallEvent::NameSource::None && networkName_) {
+            if (std::string network = CellText(networkName_()); !network.empty()) {
+                caller.name = std::move(network);
+                source = CallEvent::NameSource::Network;
             }
-            title = caller.name == kUnknownCaller ? number : caller.name;
-            effects_.SetApplicationTitle(title);
+        }
+        // What the screen decides comes before the row: every verdict so far
+        // records the call and tells its ring.
+        if (screen_ != nullptr) (void)screen_->Screen(number, caller.name);
+        effects_.SetApplicationTitle(caller.name == kUnknownCaller ? number : caller.name);
 
-            const CallMoment now = clock_.Now();
-            const std::string cells[] = {now.date, now.time, kIn, number, caller.name, caller.company};
-            if (!IsBlankRow(live_.Rows().at(1))) InsertLiveRow();
-            if (!log_.RowIsBlank(1)) InsertLogRow();
-            WriteRow1(cells);
-            rowWritten = true;
-            // A call that rang before without an off hook stopped ringing:
-            // a new caller ID comes only between rings of another call.
-            if (ringing_) failures.Events().push_back(MakeEvent(CallEvent::Kind::Missed, ringing_->liveRow));
-            ringing_ = Ringing{1, now.steadyMilliseconds + kUnansweredMilliseconds};
-            failures.Events().push_back(MakeEvent(CallEvent::Kind::Ring, 1));
+        const CallMoment now = clock_.Now();
+        const std::string cells[] = {now.date, now.time, kIn, number, caller.name, caller.company};
+        if (!IsBlankRow(live_.Rows().at(1))) InsertLiveRow();
+        if (!log_.RowIsBlank(1)) InsertLogRow();
+        WriteRow1(cells);
+        // A call that rang before without an off hook stopped ringing:
+        // a new caller ID comes only between rings of another call.
+        if (ringing_) failures.Events().push_back(MakeEvent(CallEvent::Kind::Missed, ringing_->liveRow));
+        ringing_ = Ringing{1, now.steadyMilliseconds + kUnansweredMilliseconds};
+        CallEvent ring = MakeEvent(CallEvent::Kind::Ring, 1);
+        ring.nameSource = source;
+        failures.Events().push_back(std::move(ring));
 
-            failures.Try([this] { records_.RebuildPage(); });
-            records_.SaveCallLog(failures.Notices());
-        },
-        // The pop-up shows who is calling even when the save failed; the
-        // reports of what failed come after it.
-        [&] {
-            if (rowWritten && settings_.Popup) effects_.ShowPopup(title, caller.name, number, caller.company);
-        });
+        failures.Try([this] { records_.RebuildPage(); });
+        records_.SaveCallLog(failures.Notices());
+    });
 }
 
 void CallHandler::DialledCharacter(const std::string& dialedChar) {
@@ -203,7 +207,10 @@ void CallHandler::DialledCharacter(const std::string& dialedChar) {
     if (!stored.empty()) {
         live_.SetCell(LIVE_NUMBER, outgoingLiveRow_, dialedNumber_);
         log_.SetCell(CALL_LOG_NUMBER, outgoingLogRow_, dialedNumber_);
-        RunReportingFailures([this](Failures& failures) { records_.SaveCallLog(failures.Notices()); });
+        RunReportingFailures([this](Failures& failures) {
+            failures.Events().push_back(MakeEvent(CallEvent::Kind::DialledDigit, outgoingLiveRow_));
+            records_.SaveCallLog(failures.Notices());
+        });
     }
 }
 
@@ -222,9 +229,9 @@ std::optional<std::int64_t> CallHandler::UnansweredDeadline() const {
 
 void CallHandler::HookEvent(std::int16_t code) {
     // An off hook after the time ran out does not answer the call.
-    if (code == kEventOffHook) CheckUnanswered();
-    if (code == kEventOffHook) RunReportingFailures([this](Failures& failures) { OffHook(failures); });
-    if (code == kEventOnHook) RunReportingFailures([this](Failures& failures) { OnHook(failures); });
+    if (code == HOOK_EVENT_OFF_HOOK) CheckUnanswered();
+    if (code == HOOK_EVENT_OFF_HOOK) RunReportingFailures([this](Failures& failures) { OffHook(failures); });
+    if (code == HOOK_EVENT_ON_HOOK) RunReportingFailures([this](Failures& failures) { OnHook(failures); });
 }
 
 void CallHandler::OffHook(Failures& failures) {
@@ -233,9 +240,13 @@ void CallHandler::OffHook(Failures& failures) {
     failures.Try([this] { effects_.ShowHookPicture(true); });
     effects_.SetLedBusy(true);
     offHookMilliseconds_ = clock_.Now().steadyMilliseconds;
+    failures.Events().push_back(MakeEvent(CallEvent::Kind::OffHook, 0));
     // The ringing call is answered: it ends with the handset.
-    if (ringing_) answeredRows_.push_back(std::exchange(ringing_, std::nullopt)->liveRow);
-    effects_.LineChanged(true);
+    if (ringing_) {
+        const std::size_t row = std::exchange(ringing_, std::nullopt)->liveRow;
+        answeredRows_.push_back(row);
+        failures.Events().push_back(MakeEvent(CallEvent::Kind::Answered, row));
+    }
 }
 
 void CallHandler::OnHook(Failures& failures) {
@@ -244,6 +255,8 @@ void CallHandler::OnHook(Failures& failures) {
     if (settings_.SwitchPar) lineSide_.WriteParallelData(kParallelOnHook);
     if (settings_.MuteSound) failures.Try([this] { lineSide_.SetMasterMuteValue(false); });
 
+    // The line's state goes out before the ends it causes.
+    failures.Events().push_back(MakeEvent(CallEvent::Kind::OnHook, 0));
     dialedNumber_.clear();
     const std::size_t outgoingLive = std::exchange(outgoingLiveRow_, 0);
     const std::size_t outgoingLog = std::exchange(outgoingLogRow_, 0);
@@ -284,8 +297,6 @@ void CallHandler::OnHook(Failures& failures) {
         if (row == outgoingLive) failures.Events().push_back(MakeEvent(CallEvent::Kind::Dialled, row));
         failures.Events().push_back(MakeEvent(CallEvent::Kind::Ended, row));
     }
-
-    effects_.LineChanged(false);
 }
 
 bool CallHandler::NameOutgoing(std::size_t liveRow, std::size_t logRow) {

@@ -10,16 +10,15 @@
 #include "app/calllog/CallLogTable.h"
 #include "app/lineside/LineSide.h"
 #include "app/main/calls/CallClock.h"
+#include "app/main/calls/CallEvent.h"
+#include "app/main/calls/CallEventPublisher.h"
 #include "app/main/calls/CallHandlerEffects.h"
 #include "app/main/calls/CallRecordKeeping.h"
+#include "app/main/calls/CallScreen.h"
 #include "app/main/calls/LiveCallGrid.h"
 #include "app/main/settings/Settings.h"
 #include "app/phonebook/PhoneBookTable.h"
 #include "platform/objectmodel/HookEvents.h"
-
-// Device event codes the main window acts on.
-inline constexpr std::int16_t kEventOffHook = HOOK_EVENT_OFF_HOOK;
-inline constexpr std::int16_t kEventOnHook = HOOK_EVENT_ON_HOOK;
 
 // How long an incoming call may ring without an off hook before it counts as
 // missed.
@@ -33,34 +32,44 @@ inline constexpr std::int64_t kUnansweredMilliseconds = 45'000;
 // the window shows or switches goes through CallHandlerEffects and LineSide,
 // so the window's slots only convert their arguments and call these methods.
 //
-// Once a handler's record is in (also when its save failed), it tells the
-// effects what happened to calls as CallEvents, before the pop-up and the
-// reports: a ring at each incoming call; at an on hook the end of each call
-// the handset took part in, an outgoing call's dialled number first; an
-// incoming call that rang without an off hook ends as missed when the next
-// caller ID comes or once kUnansweredMilliseconds have passed, which
-// CheckUnanswered finds (the handler has no timer of its own).
+// Once a handler's record is in (also when its save failed), it hands what
+// happened to the publisher as CallEvents, before the reports: a ring at each
+// incoming call; the handset's state at each hook event; at an on hook the
+// end of each call the handset took part in, an outgoing call's dialled
+// number first; an incoming call that rang without an off hook ends as missed
+// when the next caller ID comes or once kUnansweredMilliseconds have passed,
+// which CheckUnanswered finds (the handler has no timer of its own). The
+// handler knows no listener: the windows, the page, MQTT and notifications
+// listen to the publisher.
 //
 // All methods run on the user-interface thread. While a handler waits in a
 // modal window (the pop-up, a message box) further events may be handled;
 // every handler finishes its changes to the tables and the call state before
 // it shows anything modal, so such nesting sees consistent state.
 //
-// Failures: a hook picture, the mixer or the page that fails is reported
-// through ReportError once the handler's other steps (and the pop-up) are
-// done; it never cancels the call's record. A calls.log save that fails
-// throws UserError out of the handler (after the pop-up and the reports),
+// Failures: a hook picture, the mixer, the page or a listener that fails is
+// reported through ReportError once the handler's other steps are done; it never cancels the call's record. A calls.log save that fails
+// throws UserError out of the handler (after the events and the reports),
 // for the window's error boundary.
 class CallHandler {
 public:
+    // The name the network sent with the incoming call being handled, when
+    // the user wants it for callers the phone book does not name; else
+    // empty. Asked before the row is written; must not throw.
+    using NetworkNameSource = std::function<std::string()>;
+
+    // `networkName` may be empty (no network names); without `screen` every
+    // call rings.
     CallHandler(TSettings& settings, LiveCallGrid& liveGrid, CallLogTable& callLog, const PhoneBookTable& phoneBook,
-                CallRecordKeeping& records, LineSide& lineSide, CallClock& clock, CallHandlerEffects& effects);
+                CallRecordKeeping& records, LineSide& lineSide, CallClock& clock, CallHandlerEffects& effects,
+                CallEventPublisher& publisher, NetworkNameSource networkName = {}, CallScreen* screen = nullptr);
 
     // An incoming call's number (the control's PhoneNumberChanged): wakes
     // the monitor, drops a leading "9", names the caller from the phone
-    // book, sets the window title, puts an "IN" row at the top of both grids
-    // (filling row 1 in place only when all its cells are empty), rebuilds
-    // the page, saves calls.log and, when Popup is set, shows the pop-up.
+    // book (or the network), asks the screen, sets the window title, puts an
+    // "IN" row at the top of both grids (filling row 1 in place only when all
+    // its cells are empty), rebuilds the page, saves calls.log and tells the
+    // ring (the pop-up listens for it).
     void IncomingNumber(const std::string& phoneNumber);
 
     // A character dialled on the handset (DialedChar): the first one of a
@@ -112,10 +121,9 @@ private:
     void InsertLogRow();
     void WriteRow1(std::span<const std::string> cells);
     // The event of the call in this live row, with the row's cells as they
-    // are now.
+    // are now; row 0: a line event without a call.
     CallEvent MakeEvent(CallEvent::Kind kind, std::size_t liveRow) const;
-    void RunReportingFailures(const std::function<void(Failures&)>& steps,
-                              const std::function<void()>& beforeReports = {});
+    void RunReportingFailures(const std::function<void(Failures&)>& steps);
 
     TSettings& settings_;
     LiveCallGrid& live_;
@@ -125,6 +133,9 @@ private:
     LineSide& lineSide_;
     CallClock& clock_;
     CallHandlerEffects& effects_;
+    CallEventPublisher& publisher_;
+    NetworkNameSource networkName_;
+    CallScreen* screen_;
 
     std::string dialedNumber_;
     bool callRowOpen_ = false;

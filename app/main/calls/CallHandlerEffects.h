@@ -1,10 +1,8 @@
 #pragma once
 #include <string>
 
-#include "app/main/calls/CallEvent.h"
-
-// What the call handlers need from the main window besides the tables and
-// the record keeping: the screen and the other windows. All texts are Windows-1252. The
+// What the call handlers need from the main window besides the tables, the
+// record keeping and the call events' publisher: the screen and the dialogs. All texts are Windows-1252. The
 // window implements this; tests record the calls.
 class CallHandlerEffects {
 public:
@@ -21,12 +19,6 @@ public:
     virtual void ShowHookPicture(bool offHook) = 0;
     // The status bar's LED: busy (true) or free.
     virtual void SetLedBusy(bool busy) = 0;
-    // The caller pop-up: sets its caption and texts and shows it modally,
-    // returning when it has closed. When it is already showing (a call came
-    // in while it was open) it only takes the new caption and texts and
-    // returns at once.
-    virtual void ShowPopup(const std::string& caption, const std::string& name, const std::string& number,
-                           const std::string& company) = 0;
     // The add-entry dialog, modally, with its number field set to `number`
     // and its other fields empty.
     virtual void ShowAddEntry(const std::string& number) = 0;
@@ -39,15 +31,4 @@ public:
     // Shows a failure that does not stop the call's record (a picture, the
     // mixer, the page) in a message box; the handler goes on afterwards.
     virtual void ReportError(const std::string& text) = 0;
-
-    // For what tells others about calls (desktop notifications, MQTT). Called
-    // once the call's record is in; must not throw and must not wait.
-    // Something happened to a call (see CallEvent): its ring, its dialled
-    // number, its end.
-    virtual void CallEventMade(const CallEvent& /*event*/) {}
-    // The handset went off hook (true) or back on hook.
-    virtual void LineChanged(bool /*offHook*/) {}
-    // The name the network sent with the incoming call being handled, when
-    // the user wants it for callers the phone book does not name; else empty.
-    virtual std::string NetworkName() { return {}; }
 };

@@ -29,10 +29,11 @@ std::optional<std::string> ProgramData::RebuildPage(const std::string& updateTim
     return page_.Rebuild(BuildCallLogPageLines(content), settings_.HttpEnabled);
 }
 
-CallHandler& ProgramData::StartCallHandling(LineSide& lineSide, CallClock& clock, CallHandlerEffects& effects) {
+CallHandler& ProgramData::StartCallHandling(LineSide& lineSide, CallClock& clock, CallHandlerEffects& effects,
+                                            CallHandler::NetworkNameSource networkName) {
     clock_ = &clock;
     handler_.emplace(settings_, liveGrid_, CallLog().Table(), PhoneBook().Table(), static_cast<CallRecordKeeping&>(*this),
-                     lineSide, clock, effects);
+                     lineSide, clock, effects, callEvents_, std::move(networkName));
     return *handler_;
 }
 

@@ -12,6 +12,7 @@
 
 #include "app/calllog/CallLogStore.h"
 #include "app/integrations/IntegrationSettings.h"
+#include "app/main/calls/CallEventPublisher.h"
 #include "app/main/calls/CallHandler.h"
 #include "app/main/calls/CallRecordKeeping.h"
 #include "app/main/calls/LiveCallGrid.h"
@@ -53,12 +54,17 @@ public:
 
     // Makes the call handling over the tables once they are loaded; the
     // main window gives what only it has: the mixer and parallel port, the
-    // system clock and the effects on the screen. Made before the control is
-    // connected, so no event of the control finds it missing; stopped
-    // before those go away.
-    CallHandler& StartCallHandling(LineSide& lineSide, CallClock& clock, CallHandlerEffects& effects);
+    // system clock and the effects on the screen; whoever holds the control
+    // gives the network's name. Made before the control is connected, so no
+    // event of the control finds it missing; stopped before those go away.
+    CallHandler& StartCallHandling(LineSide& lineSide, CallClock& clock, CallHandlerEffects& effects,
+                                   CallHandler::NetworkNameSource networkName = {});
     void StopCallHandling() { handler_.reset(); }
     CallHandler& Calls() { return *handler_; }
+
+    // Where the call handler hands every call event; the listeners are added
+    // at start by what they feed.
+    CallEventPublisher& CallEvents() { return callEvents_; }
 
     // Called after each page rebuild a call asked for (the remote-viewing
     // window shows the server's state).
@@ -81,6 +87,7 @@ private:
     std::vector<std::string> integrationsProblems_;
     CallClock* clock_ = nullptr;
     std::function<void()> pageRebuilt_;
+    CallEventPublisher callEvents_;
     // Last, so it goes first: it refers to everything above.
     std::optional<CallHandler> handler_;
 };

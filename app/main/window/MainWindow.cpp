@@ -23,8 +23,11 @@
 #include <utility>
 
 #include "app/calllog/CallLogWindow.h"
+#include "app/main/calls/CallNaming.h"
+#include "app/main/calls/CallerPopupOnRing.h"
 #include "app/main/calls/KeptCalls.h"
 #include "app/main/settings/SettingsChoices.h"
+#include "app/main/startup/UnansweredCheck.h"
 #include "app/main/window/LiveGridView.h"
 #include "app/main/startup/MissingUnit.h"
 #include "app/main/window/MonitorWake.h"
@@ -43,9 +46,8 @@
 #include "app/windows/TextTableModel.h"
 #include "app/windows/TrayIcon.h"
 #include "app/windows/UserDialogs.h"
-#include "app/integrations/DesktopNotifier.h"
+#include "app/integrations/CallIntegrations.h"
 #include "app/integrations/IntegrationsWindow.h"
-#include "app/integrations/mqtt/MqttPublisher.h"
 
 namespace {
 
@@ -139,11 +141,10 @@ TForm1::TForm1(ProgramData& programData, QWidget* parent)
                               close();
                           }},
                          this);
-    notifier_ = new DesktopNotifier(this);
-    connect(&mqttStateTimer_, &QTimer::timeout, this, [this] {
-        if (windows_.integrations != nullptr && mqtt_) windows_.integrations->ShowMqttState(mqtt_->StateText());
+    integrations_ = new CallIntegrations(data_.ProgramFolder(), this);
+    integrations_->OnMqttState([this](const std::string& text) {
+        if (windows_.integrations != nullptr) windows_.integrations->ShowMqttState(text);
     });
-    mqttStateTimer_.setInterval(1000);
     // integrations.ini's values that cannot be used are told once; the
     // Integrations window names them too.
     for (const std::string& problem : data_.IntegrationsProblems())
@@ -152,14 +153,8 @@ TForm1::TForm1(ProgramData& programData, QWidget* parent)
 
     // The call handling exists before the control is connected, so no event
     // of the control ever finds it missing.
-    data_.StartCallHandling(lineSide_, clock_, static_cast<CallHandlerEffects&>(*this));
-    // A call that rings on without an off hook is missed once its time is up;
-    // the timer is set from each call event.
-    unansweredTimer_.setSingleShot(true);
-    connect(&unansweredTimer_, &QTimer::timeout, this, [this] {
-        ui::Guarded(this, [this] { data_.Calls().CheckUnanswered(); });
-        ArmUnansweredCheck();
-    });
+    data_.StartCallHandling(lineSide_, clock_, static_cast<CallHandlerEffects&>(*this), [this] { return NetworkName(); });
+    ListenToCalls();
     data_.OnPageRebuilt([this] {
         if (windows_.remote != nullptr) windows_.remote->ShowServerState();
     });
@@ -177,6 +172,8 @@ TForm1::~TForm1() {
     // The child windows, views and models refer to the settings, the tables
     // and the control held by this window's members: they go first.
     data_.LiveGrid().SetObserver(nullptr);
+    for (const CallEventPublisher::ListenerId id : listeners_) data_.CallEvents().Remove(id);
+    delete integrations_;
     data_.OnPageRebuilt({});
     data_.StopCallHandling();
     const ProgramWindows w = windows_;
@@ -193,7 +190,19 @@ TForm1::~TForm1() {
 
 void TForm1::AttachWindows(const ProgramWindows& windows) {
     windows_ = windows;
-    AfterCallEvent();  // calls recorded while the windows were made
+    if (windows_.callLog != nullptr) {
+        TForm4* callLog = windows_.callLog;
+        callLog->CallLogChanged();  // calls recorded while the windows were made
+        // The call-log window is told once for each change of its rows: a
+        // new row, a digit, the end of the calls at an on hook, kept calls.
+        listeners_.push_back(data_.CallEvents().Add(
+            "call-log window", ReportedOncePerCause("The call-log window", [callLog](const CallEvent& event) {
+                using Kind = CallEvent::Kind;
+                if (event.kind == Kind::Ring || event.kind == Kind::DialledDigit || event.kind == Kind::OnHook ||
+                    event.kind == Kind::Kept)
+                    callLog->CallLogChanged();
+            })));
+    }
     if (const std::optional<PendingPopup> popup = std::exchange(pendingPopup_, std::nullopt))
         ui::Guarded(this, [&] { ShowPopup(popup->caption, popup->name, popup->number, popup->company); });
 }
@@ -357,7 +366,11 @@ void TForm1::KeptCallArrived(std::int16_t slot) {
     const std::size_t added =
         batch.Add(data_.CallLog().Table(), std::move(calls), data_.PhoneBook().Table(), UseNetworkName(), clock_);
     if (added == 0) return;
-    AfterCallEvent();
+    CallEvent kept;
+    kept.kind = CallEvent::Kind::Kept;
+    kept.when = clock_.Now();
+    for (const std::string& failure : data_.CallEvents().Publish(kept))
+        std::fprintf(stderr, "BrisaRinglore: kept calls could not be passed on: %s\n", failure.c_str());
     SaveCallLog();
     if (fetching_) {
         keptAdded_ += added;
@@ -470,34 +483,12 @@ void TForm1::Integrations1Click() {
     ui::Guarded(this, [this] {
         if (windows_.integrations == nullptr) return;
         windows_.integrations->Load(data_.IntegrationsStore().ReadWithProblems());
-        windows_.integrations->ShowMqttState(mqtt_ ? mqtt_->StateText() : std::string("MQTT is switched off"));
-        mqttStateTimer_.start();
+        windows_.integrations->ShowMqttState(integrations_->MqttStateText());
         windows_.integrations->exec();
-        mqttStateTimer_.stop();
     });
 }
 
-void TForm1::ApplyIntegrations() {
-    const IntegrationSettings& settings = data_.Integrations();
-    notifier_->SetEnabled(settings.NotifyEnabled);
-    mqtt::MqttSettings mqtt;
-    mqtt.enabled = settings.MqttEnabled;
-    mqtt.host = settings.MqttHost;
-    mqtt.port = settings.MqttPort;
-    mqtt.topicPrefix = settings.MqttTopicPrefix;
-    mqtt.username = settings.MqttUsername;
-    mqtt.password = settings.MqttPassword;
-    mqtt.discovery = settings.MqttDiscovery;
-    // Once made, the publisher lives as long as the window: a change of
-    // settings keeps the calls the broker has not confirmed yet, and
-    // switching MQTT off takes what the program left on the broker away.
-    if (mqtt_) {
-        mqtt_->Apply(mqtt);
-    } else if (mqtt.enabled) {
-        mqtt_ = std::make_unique<mqtt::MqttPublisher>(mqtt, data_.ProgramFolder());
-        mqtt_->PublishLine(ledBusy_);
-    }
-}
+void TForm1::ApplyIntegrations() { integrations_->Apply(data_.Integrations()); }
 
 bool TForm1::UseNetworkName() const { return data_.Integrations().NetworkName; }
 
@@ -505,7 +496,7 @@ bool TForm1::FetchAtConnect() const { return data_.Integrations().FetchAtStart; 
 
 void TForm1::KeptCallsAdded(std::size_t added) {
     if (added == 0) return;
-    notifier_->NotifyCall(FromQString(NotePanel->text()), std::string(), std::string());
+    integrations_->NotifyNote(FromQString(NotePanel->text()));
 }
 
 void TForm1::About2Click() {
@@ -523,7 +514,6 @@ void TForm1::Timer1Timer() {
 
 void TForm1::Tavi1PhoneNumberChanged(const std::string& phoneNumber) {
     ui::Guarded(this, [&] { data_.Calls().IncomingNumber(phoneNumber); });
-    AfterCallEvent();
 }
 
 void TForm1::Tavi1StatusChanged(std::int16_t) {
@@ -532,17 +522,10 @@ void TForm1::Tavi1StatusChanged(std::int16_t) {
 
 void TForm1::Tavi1DialedChar(const std::string& dialedChar) {
     ui::Guarded(this, [&] { data_.Calls().DialledCharacter(dialedChar); });
-    AfterCallEvent();
 }
 
 void TForm1::Tavi1EventChanged(std::int16_t eventCode) {
     ui::Guarded(this, [&] { data_.Calls().HookEvent(eventCode); });
-    AfterCallEvent();
-}
-
-void TForm1::AfterCallEvent() {
-    // The call-log window may be open: it shows the rows as they change.
-    if (windows_.callLog != nullptr) windows_.callLog->CallLogChanged();
 }
 
 // ---- close ----------------------------------------------------------------
@@ -667,52 +650,12 @@ void TForm1::WakeMonitor() { ::WakeMonitor(); }
 
 void TForm1::SetApplicationTitle(const std::string& text) {
     setWindowTitle(ToQString(text));
-    tray_->SetLastCaller(ToQString(text));
 }
 
 void TForm1::ShowHookPicture(bool offHook) {
     const QPixmap picture = HookPicture(offHook ? "offhook.bmp" : "onhook.bmp");
     Image2->setPixmap(picture);
     tray_->SetPicture(picture);
-}
-
-void TForm1::CallEventMade(const CallEvent& event) {
-    ArmUnansweredCheck();
-    try {
-        const auto& row = event.cells;
-        if (event.kind == CallEvent::Kind::Ring)
-            notifier_->NotifyCall(row[LIVE_NAME], row[LIVE_NUMBER], row[LIVE_COMPANY]);
-        if (mqtt_) {
-            mqtt::CallEvent call;
-            call.eventType = EventTypeWord(event.kind);
-            call.direction = row[LIVE_CALL];
-            call.number = row[LIVE_NUMBER];
-            call.name = row[LIVE_NAME];
-            call.company = row[LIVE_COMPANY];
-            call.date = row[LIVE_DATE];
-            call.time = row[LIVE_TIME];
-            call.duration = row[LIVE_DURATION];
-            call.answered = event.answered;
-            mqtt_->PublishCall(call);
-        }
-    } catch (const std::exception& e) {
-        // Telling others never stands in the way of the call's record.
-        std::fprintf(stderr, "BrisaRinglore: a call could not be passed on: %s\n", e.what());
-    }
-}
-
-void TForm1::ArmUnansweredCheck() {
-    const std::optional<std::int64_t> deadline = data_.Calls().UnansweredDeadline();
-    if (!deadline) {
-        unansweredTimer_.stop();
-        return;
-    }
-    const std::int64_t left = *deadline - clock_.Now().steadyMilliseconds;
-    unansweredTimer_.start(static_cast<int>(std::clamp<std::int64_t>(left, 0, kUnansweredMilliseconds)));
-}
-
-void TForm1::LineChanged(bool offHook) {
-    if (mqtt_) mqtt_->PublishLine(offHook);
 }
 
 std::string TForm1::NetworkName() {
@@ -754,6 +697,30 @@ void TForm1::ShowPopup(const std::string& caption, const std::string& name, cons
         return;
     }
     windows_.popup->ShowCaller(caption, name, number, company);
+}
+
+void TForm1::ListenToCalls() {
+    CallEventPublisher& events = data_.CallEvents();
+    // A call that rings on without an off hook is missed once its time is
+    // up; the timer follows every call event.
+    unanswered_ = new UnansweredCheck(
+        data_.Calls(), clock_, [this](const std::function<void()>& check) { ui::Guarded(this, check); }, this);
+    auto unanswered = [this](const CallEvent& event) { unanswered_->CallEventMade(event); };
+    listeners_.push_back(events.Add("unanswered check", ReportedOncePerCause("The unanswered check", unanswered)));
+    integrations_->Listen(events);
+    // The tray's tooltip names the last caller as the window title does.
+    auto tray = [this](const CallEvent& event) {
+        if (event.kind != CallEvent::Kind::Ring) return;
+        const std::string& name = event.cells[LIVE_NAME];
+        tray_->SetLastCaller(ToQString(name == kUnknownCaller ? event.cells[LIVE_NUMBER] : name));
+    };
+    listeners_.push_back(events.Add("tray", ReportedOncePerCause("The tray", tray)));
+    // Last: it shows a window.
+    CallerPopupOnRing popup(data_.Settings(), [this](const std::string& caption, const std::string& name,
+                                                     const std::string& number, const std::string& company) {
+        ShowPopup(caption, name, number, company);
+    });
+    listeners_.push_back(events.Add("pop-up", ReportedOncePerCause("The pop-up", std::move(popup))));
 }
 
 void TForm1::ShowAddEntry(const std::string& number) {

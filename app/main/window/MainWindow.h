@@ -17,7 +17,6 @@
 #include "app/main/calls/LiveCallGrid.h"
 #include "app/main/startup/MainFormLogic.h"
 #include "app/main/startup/ProgramData.h"
-#include "app/integrations/mqtt/MqttPublisher.h"
 
 class QAction;
 class QLabel;
@@ -34,7 +33,8 @@ class TGeneral;
 class TForm11;
 class TIntegrations;
 class TrayIcon;
-class DesktopNotifier;
+class CallIntegrations;
+class UnansweredCheck;
 
 namespace tavilib {
 class TTavi;
@@ -56,8 +56,9 @@ class TForm1 : public QMainWindow, private MainFormHost, private CallHandlerEffe
     Q_OBJECT
 public:
     TrayIcon* Tray() { return tray_; }
-    // The additions (notifications, MQTT) follow integrations.ini: at start
-    // and after every change in the Integrations window.
+    // The additions (notifications, MQTT, listening to the calls) follow
+    // integrations.ini: at start and after every change in the Integrations
+    // window.
     void ApplyIntegrations();
     // The Integrations window changed a setting (a text field once the user
     // is done with it): applied at once.
@@ -150,10 +151,15 @@ private:
     void CheckControl();
     void ShowLed();
     QPixmap HookPicture(const char* fileName) const;
-    void AfterCallEvent();
-    // Sets unansweredTimer_ to the call handler's deadline for the call that
-    // rings unanswered, or stops it when there is none.
-    void ArmUnansweredCheck();
+    // Adds what listens to the call events from the start; the call-log
+    // window's listener comes with the windows.
+    void ListenToCalls();
+    // The caller pop-up, shown without waiting for it to close.
+    void ShowPopup(const std::string& caption, const std::string& name, const std::string& number,
+                   const std::string& company);
+    // The name the network sent with the incoming call, when the user wants
+    // it; else empty.
+    std::string NetworkName();
     // Writes the control's device reports not yet taken to standard error.
     void LogDeviceErrors();
     void FetchKeptCalls();
@@ -190,15 +196,10 @@ private:
     void SetApplicationTitle(const std::string& text) override;
     void ShowHookPicture(bool offHook) override;
     void SetLedBusy(bool busy) override;
-    void ShowPopup(const std::string& caption, const std::string& name, const std::string& number,
-                   const std::string& company) override;
     void ShowAddEntry(const std::string& number) override;
     void EnableAddSelected() override;
     void SetSelectedRowText(const std::string& text) override;
     void ReportError(const std::string& text) override;
-    void CallEventMade(const CallEvent& event) override;
-    void LineChanged(bool offHook) override;
-    std::string NetworkName() override;
 
     // LiveCallGridObserver
     void RowAboutToBeInserted(std::size_t row) override;
@@ -234,9 +235,9 @@ private:
     };
     std::optional<PendingPopup> pendingPopup_;
     TrayIcon* tray_ = nullptr;
-    DesktopNotifier* notifier_ = nullptr;
-    std::unique_ptr<mqtt::MqttPublisher> mqtt_;
-    QTimer mqttStateTimer_;
-    // Fires when the call ringing unanswered counts as missed.
-    QTimer unansweredTimer_;
+    CallIntegrations* integrations_ = nullptr;
+    UnansweredCheck* unanswered_ = nullptr;
+    // What this window added to the call events' publisher; removed before
+    // what they refer to goes.
+    std::vector<CallEventPublisher::ListenerId> listeners_;
 };

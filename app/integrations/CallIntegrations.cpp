@@ -1,0 +1,78 @@
+#include "app/integrations/CallIntegrations.h"
+
+#include <QMetaObject>
+#include <utility>
+
+#include "app/integrations/DesktopNotifier.h"
+#include "app/integrations/mqtt/MqttCallWords.h"
+#include "app/integrations/mqtt/MqttPublisher.h"
+
+CallIntegrations::CallIntegrations(std::string programFolder, QObject* parent)
+    : QObject(parent), programFolder_(std::move(programFolder)), notifier_(new DesktopNotifier(this)) {}
+
+CallIntegrations::~CallIntegrations() {
+    if (publisher_ != nullptr) {
+        publisher_->Remove(notifyId_);
+        publisher_->Remove(mqttId_);
+    }
+    // The publisher's network thread may be posting its state to this
+    // object: it is stopped while this object is still whole.
+    mqtt_.reset();
+}
+
+void CallIntegrations::Listen(CallEventPublisher& publisher) {
+    publisher_ = &publisher;
+    // A call that cannot be passed on never stands in the way of its record.
+    notifyId_ = publisher.Add("notifications", ReportedOncePerCause("The notifications", [this](const CallEvent& event) {
+                                  Notify(event);
+                              }));
+    mqttId_ = publisher.Add("MQTT", ReportedOncePerCause("MQTT", [this](const CallEvent& event) { PassToMqtt(event); }));
+}
+
+void CallIntegrations::Apply(const IntegrationSettings& settings) {
+    notifier_->SetEnabled(settings.NotifyEnabled);
+    mqtt::MqttSettings mqtt;
+    mqtt.enabled = settings.MqttEnabled;
+    mqtt.host = settings.MqttHost;
+    mqtt.port = settings.MqttPort;
+    mqtt.topicPrefix = settings.MqttTopicPrefix;
+    mqtt.username = settings.MqttUsername;
+    mqtt.password = settings.MqttPassword;
+    mqtt.discovery = settings.MqttDiscovery;
+    if (mqtt_) {
+        mqtt_->Apply(mqtt);
+    } else if (mqtt.enabled) {
+        // The state changes on the publisher's network thread; it is shown
+        // on this object's thread, and never once this object is gone.
+        mqtt_ = std::make_unique<mqtt::MqttPublisher>(mqtt, programFolder_, [this] {
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    if (mqttStateShown_) mqttStateShown_(MqttStateText());
+                },
+                Qt::QueuedConnection);
+        });
+        mqtt_->PublishLine(offHook_);
+    }
+}
+
+void CallIntegrations::Notify(const CallEvent& event) {
+    if (event.kind != CallEvent::Kind::Ring) return;
+    const auto& row = event.cells;
+    notifier_->NotifyCall(row[LIVE_NAME], row[LIVE_NUMBER], row[LIVE_COMPANY]);
+}
+
+void CallIntegrations::PassToMqtt(const CallEvent& event) {
+    if (const std::optional<bool> offHook = mqtt::LineStateFor(event)) {
+        offHook_ = *offHook;
+        if (mqtt_) mqtt_->PublishLine(*offHook);
+    }
+    if (!mqtt_) return;
+    if (std::optional<mqtt::CallEvent> call = mqtt::CallMessageFor(event)) mqtt_->PublishCall(*call);
+}
+
+void CallIntegrations::NotifyNote(const std::string& text) { notifier_->NotifyCall(text, std::string(), std::string()); }
+
+std::string CallIntegrations::MqttStateText() const {
+    return mqtt_ ? mqtt_->StateText() : std::string("MQTT is switched off");
+}

@@ -1,0 +1,59 @@
+#pragma once
+// The program's additions as listeners of the call events: a desktop
+// notification at each ring, and the line and the calls on MQTT. They follow
+// integrations.ini through Apply. No window: whoever shows the MQTT state
+// is told through OnMqttState.
+#include <QObject>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "app/integrations/IntegrationSettings.h"
+#include "app/main/calls/CallEvent.h"
+#include "app/main/calls/CallEventPublisher.h"
+
+class DesktopNotifier;
+namespace mqtt {
+class MqttPublisher;
+}
+
+class CallIntegrations : public QObject {
+public:
+    // `programFolder` (with a trailing '/') keeps MQTT's unconfirmed ends.
+    // The notifier uses the session bus.
+    explicit CallIntegrations(std::string programFolder, QObject* parent = nullptr);
+    ~CallIntegrations() override;
+
+    // Adds the notifications and MQTT as two listeners of `publisher`, which
+    // must outlive this object (they are removed again at its end).
+    void Listen(CallEventPublisher& publisher);
+
+    // Notifications switched on or off; MQTT made once it is first switched
+    // on, then kept and given every change (it keeps what the broker has not
+    // confirmed, and takes away what it left there when switched off).
+    void Apply(const IntegrationSettings& settings);
+
+    // The two listeners.
+    void Notify(const CallEvent& event);
+    void PassToMqtt(const CallEvent& event);
+
+    // A line of news that is no call (calls the unit kept), as a
+    // notification when they are switched on.
+    void NotifyNote(const std::string& text);
+
+    // MQTT's state as the Integrations window shows it.
+    std::string MqttStateText() const;
+    // Called on this object's thread whenever MQTT's state changed, with its
+    // text.
+    void OnMqttState(std::function<void(const std::string&)> shown) { mqttStateShown_ = std::move(shown); }
+
+private:
+    std::string programFolder_;
+    DesktopNotifier* notifier_ = nullptr;
+    std::unique_ptr<mqtt::MqttPublisher> mqtt_;
+    bool offHook_ = false;
+    std::function<void(const std::string&)> mqttStateShown_;
+    CallEventPublisher* publisher_ = nullptr;
+    CallEventPublisher::ListenerId notifyId_ = 0;
+    CallEventPublisher::ListenerId mqttId_ = 0;
+};
