@@ -21,10 +21,9 @@ inline constexpr std::uint32_t WM_DEVICE_ERROR = 1026;
 inline constexpr std::uint32_t WM_DEVICE_EVENT = 1027;
 
 // Device event codes 1..29 stand for the set bits 0..28 of the unit's status
-// word. The application acts on the two hook codes; the control itself sets
-// its Status property on bits 5 and 6 (codes 6 and 7).
-inline constexpr std::int32_t DEVICE_EVENT_OFF_HOOK = HOOK_EVENT_OFF_HOOK;
-inline constexpr std::int32_t DEVICE_EVENT_ON_HOOK = HOOK_EVENT_ON_HOOK;
+// word. The application acts on the two hook codes (HOOK_EVENT_OFF_HOOK and
+// HOOK_EVENT_ON_HOOK); the control itself sets its Status property on bits 5
+// and 6 (codes 6 and 7).
 inline constexpr std::int32_t DEVICE_EVENT_STATUS_CLEAR = 6;  // Status becomes 0
 inline constexpr std::int32_t DEVICE_EVENT_STATUS_SET = 7;    // Status becomes 1
 inline constexpr std::int32_t DEVICE_EVENT_CALL = 30;

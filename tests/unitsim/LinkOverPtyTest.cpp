@@ -18,6 +18,7 @@
 #include "control/link/DeviceLink.h"
 #include "control/link/DeviceNotice.h"
 #include "control/link/LinkOwner.h"
+#include "platform/objectmodel/HookEvents.h"
 #include "tests/support/UnitOnPty.h"
 
 namespace {
@@ -141,7 +142,7 @@ TEST_F(LinkOverPty, WithheldNumberShowsItsReason) {
 TEST_F(LinkOverPty, HookAndDialledDigitsBecomeStatusAndDigitEvents) {
     auto events = Play("offhook", 1);
     ASSERT_EQ(events.size(), 1u);
-    EXPECT_EQ(events[0].code, DEVICE_EVENT_OFF_HOOK);
+    EXPECT_EQ(events[0].code, HOOK_EVENT_OFF_HOOK);
 
     events = Play("dial 1*0#", 4);
     ASSERT_EQ(events.size(), 4u) << unit.Log();
@@ -155,7 +156,7 @@ TEST_F(LinkOverPty, HookAndDialledDigitsBecomeStatusAndDigitEvents) {
 
     events = Play("onhook", 1);
     ASSERT_EQ(events.size(), 1u);
-    EXPECT_EQ(events[0].code, DEVICE_EVENT_ON_HOOK);
+    EXPECT_EQ(events[0].code, HOOK_EVENT_ON_HOOK);
 }
 
 TEST_F(LinkOverPty, StoredCallsAreReadBackThenAnEmptyRecord) {
