@@ -13,6 +13,8 @@
 #include <system_error>
 #include <thread>
 
+#include "platform/process/ProgramFolder.h"
+
 SerialPlatform::~SerialPlatform() = default;
 
 int SerialPlatform::Open(const char* path, int flags) { return ::open(path, flags); }
@@ -102,20 +104,7 @@ void* SerialPlatform::AllocatePool(std::size_t bytes) { return std::malloc(bytes
 
 void SerialPlatform::FreePool(void* block, std::size_t /*bytes*/) { std::free(block); }
 
-std::string SerialPlatform::ProgramFolder() {
-    char path[PATH_MAX];
-    const ssize_t length = ::readlink("/proc/self/exe", path, sizeof path - 1);
-    if (length <= 0) {
-        return {};
-    }
-    std::string folder(path, static_cast<std::size_t>(length));
-    const std::size_t slash = folder.rfind('/');
-    if (slash == std::string::npos) {
-        return {};
-    }
-    folder.resize(slash + 1);
-    return folder;
-}
+std::string SerialPlatform::ProgramFolder() { return process::ProgramFolder(); }
 
 SerialPlatform& PosixSerialPlatform() {
     static SerialPlatform platform;

@@ -84,7 +84,9 @@ public:
     virtual void* AllocatePool(std::size_t bytes);
     virtual void FreePool(void* block, std::size_t bytes);
 
-    // The folder of the running program, with a trailing '/'; empty if unknown.
+    // The folder of the running program, with a trailing '/'; empty if
+    // unknown. process::ProgramFolder, overridable so that a test can put
+    // its port names elsewhere.
     virtual std::string ProgramFolder();
 };
 
