@@ -28,6 +28,14 @@ constexpr char16_t Cp1252ToChar(unsigned char byte) {
     return byte >= 0x80 && byte <= 0x9F ? detail::kCp1252High[byte - 0x80u] : char16_t{byte};
 }
 
+// Whether a byte stands for a control character: 0x00 to 0x1F, 0x7F, and the
+// five bytes the code page leaves undefined, which stand for the C1 controls
+// of the same number.
+constexpr bool IsCp1252Control(unsigned char byte) {
+    const char16_t c = Cp1252ToChar(byte);
+    return c < 0x20 || (c >= 0x7F && c <= 0x9F);
+}
+
 // The byte of a character, or nothing when the code page has none.
 constexpr std::optional<unsigned char> CharToCp1252(char32_t c) {
     if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return static_cast<unsigned char>(c);

@@ -55,7 +55,7 @@ std::string JsonString(std::string_view cp1252) {
         if (c == '"' || c == '\\') {
             out += '\\';
             out += b;
-        } else if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) {
+        } else if (automation::IsCp1252Control(static_cast<unsigned char>(b))) {
             char escaped[8];
             std::snprintf(escaped, sizeof escaped, "\\u%04X", static_cast<unsigned>(c));
             out += escaped;

@@ -31,7 +31,7 @@ std::optional<std::string> PrefixProblem(std::string_view prefix) {
         if (c == '+' || c == '#') {
             return kStart + "cannot hold \"" + std::string(1, b) + "\": it is a wildcard in MQTT.";
         }
-        if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) {
+        if (automation::IsCp1252Control(static_cast<unsigned char>(b))) {
             return kStart + "cannot hold " + ControlName(c) + ": MQTT topics cannot hold control characters.";
         }
     }

@@ -56,6 +56,15 @@ TEST(Cp1252, MapsTheCodePageCharacters) {
     }
 }
 
+// Exactly the C0 controls, DEL and the five undefined bytes; the printable
+// characters of 0x80..0x9F are not controls.
+TEST(Cp1252, ControlBytes) {
+    for (int b = 0; b < 256; ++b) {
+        const bool control = b < 0x20 || b == 0x7F || b == 0x81 || b == 0x8D || b == 0x8F || b == 0x90 || b == 0x9D;
+        EXPECT_EQ(IsCp1252Control(static_cast<unsigned char>(b)), control) << "byte " << b;
+    }
+}
+
 TEST(Cp1252, CharactersOutsideTheCodePage) {
     EXPECT_EQ(Utf16ToCp1252(u"a\u4E2Db\u0100"), "a?b?");
     // Control characters 0x80..0x9F other than the five are not in the code page.
