@@ -193,3 +193,26 @@ TEST_F(LinkOverPty, DialAndHangUpAreAcknowledged) {
 }
 
 }  // namespace
+
+namespace {
+
+// A call refused the way the program does it: the line taken with a dial
+// without digits, then released. The unit's line-held status reaches the
+// control as status event 10.
+TEST_F(LinkOverPty, DialWithoutDigitsTakesTheLineAndHangUpDropsTheCall) {
+    ASSERT_EQ(Play("ring 5551234 ANNA", 1).size(), 1u);
+    const std::size_t from = owner.Count();
+    EXPECT_EQ(link.SendDial(""), 0);
+    const auto events = owner.WaitForEvents(from, 1);
+    ASSERT_EQ(events.size(), 1u) << unit.Log();
+    EXPECT_EQ(events[0].code, 10);
+    ASSERT_TRUE(unit.WaitIdle()) << unit.Log();
+    EXPECT_EQ(link.SendHangup(), 0);
+    for (int i = 0; i < 200 && unit.LogCount("is gone") == 0; ++i) std::this_thread::sleep_for(5ms);
+    const std::string log = unit.Log();
+    EXPECT_NE(log.find("pc>unit 12 03 90 b8 0b 98  dial "), std::string::npos) << log;
+    EXPECT_NE(log.find("stops ringing: the unit took the line"), std::string::npos) << log;
+    EXPECT_NE(log.find("the unit releases the line; call 5551234 \"ANNA\" is gone"), std::string::npos) << log;
+}
+
+}  // namespace

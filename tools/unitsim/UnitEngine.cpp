@@ -20,7 +20,8 @@ std::string StatusMeaning(std::uint32_t word, std::uint8_t digit) {
     std::string text = "status";
     if (word & STATUS_OFF_HOOK) text += " off hook";
     if (word & STATUS_ON_HOOK) text += " on hook";
-    const std::uint32_t others = word & ~(STATUS_OFF_HOOK | STATUS_ON_HOOK);
+    if (word & STATUS_LINE_HELD) text += " line held by the unit";
+    const std::uint32_t others = word & ~(STATUS_OFF_HOOK | STATUS_ON_HOOK | STATUS_LINE_HELD);
     if (others != 0) {
         char bits[24];
         std::snprintf(bits, sizeof bits, " bits 0x%x", others);
@@ -69,13 +70,25 @@ void UnitEngine::Execute(const SimCommand& command, SimTime now) {
                    [&](const RingCommand& c) {
                        const CallSetupMessage message = BuildCallSetupMessage(c.caller, hooks_.localTime());
                        if (message.cut) Note("number or name cut to fit one message");
-                       Queue({ESC, MSG_CALLER_ID}, "caller id follows");
+                       const std::string caller = DescribeCaller(c.caller);
+                       Queue({ESC, MSG_CALLER_ID}, "caller id follows", true, false, [this, caller](SimTime t) {
+                           if (ringing_) StopRinging("another call came");
+                           ringing_ = Ringing{caller, t + kRingingLasts};
+                           Note("call " + caller + " rings");
+                       });
                        Queue(CallerIdFrame(message.bytes), "caller id " + DescribeCaller(c.caller), true, true);
                        Queue({CALLER_ID_TRAILER}, "end of caller id", true, true);
                    },
                    [&](const HookCommand& c) {
                        const std::uint32_t word = c.offHook ? STATUS_OFF_HOOK : STATUS_ON_HOOK;
-                       Queue(StatusFrame(word, NO_DIGIT), StatusMeaning(word, NO_DIGIT));
+                       std::function<void(SimTime)> onSent;
+                       if (c.offHook) {
+                           onSent = [this](SimTime) {
+                               if (ringing_) StopRinging("answered on the handset");
+                           };
+                       }
+                       Queue(StatusFrame(word, NO_DIGIT), StatusMeaning(word, NO_DIGIT), true, false,
+                             std::move(onSent));
                    },
                    [&](const DialCommand& c) {
                        for (char ch : c.digits) {
@@ -112,12 +125,14 @@ void UnitEngine::Execute(const SimCommand& command, SimTime now) {
 
 void UnitEngine::Receive(std::span<const std::uint8_t> bytes, SimTime now) {
     ExpireReplies(now);
+    ExpireRinging(now);
     reader_.Feed(bytes, now, [&](const PcFrame& frame) { OnPcFrame(frame, now); });
     Pump(now);
 }
 
 void UnitEngine::Advance(SimTime now) {
     ExpireReplies(now);
+    ExpireRinging(now);
     reader_.Expire(now, [&](const PcFrame& frame) { OnPcFrame(frame, now); });
     Pump(now);
 }
@@ -134,6 +149,7 @@ std::optional<SimTime> UnitEngine::NextDeadline() const {
     // While a reply is awaited, its arrival or its deadline sends a held
     // answer that is already due; otherwise Pump has sent every due one.
     if (!held_.empty() && awaited_.empty()) consider(held_.front().due);
+    if (ringing_) consider(ringing_->until);
     return next;
 }
 
@@ -173,6 +189,7 @@ void UnitEngine::OnShortCommand(const PcFrame& frame, SimTime now) {
         case CMD_HANGUP:
             LogPc(frame.bytes, "hang up");
             Transmit({ACK}, "ack", false, now);
+            ReleaseLine();
             break;
         case CMD_NEXT_CALL: {
             LogPc(frame.bytes, "next stored call");
@@ -228,6 +245,7 @@ void UnitEngine::OnLongCommand(const PcFrame& frame, SimTime now) {
         }
         case CMD_DIAL:
             Transmit({ACK}, "ack", false, now);
+            TakeLine(now);
             break;
         default:
             Transmit({NAK}, "nak", false, now);
@@ -247,8 +265,10 @@ void UnitEngine::Transmit(const Bytes& bytes, const std::string& meaning, bool a
     if (awaitReply) awaited_.push_back({now + kReplyWait, meaning});
 }
 
-void UnitEngine::Queue(Bytes bytes, std::string meaning, bool awaitReply, bool continuation) {
-    steps_.push_back({std::move(bytes), std::move(meaning), awaitReply, std::chrono::milliseconds{0}, continuation});
+void UnitEngine::Queue(Bytes bytes, std::string meaning, bool awaitReply, bool continuation,
+                       std::function<void(SimTime)> onSent) {
+    steps_.push_back({std::move(bytes), std::move(meaning), awaitReply, std::chrono::milliseconds{0}, continuation,
+                      std::move(onSent)});
 }
 
 bool UnitEngine::SendHeldAnswer(SimTime now) {
@@ -257,6 +277,7 @@ bool UnitEngine::SendHeldAnswer(SimTime now) {
     const HeldAnswer answer = std::move(held_.front());
     held_.pop_front();
     Transmit(answer.bytes, answer.meaning, true, now);
+    if (answer.onSent) answer.onSent(now);
     return true;
 }
 
@@ -275,6 +296,7 @@ void UnitEngine::Pump(SimTime now) {
             sleepUntil_ = now + step.pause;
         } else {
             Transmit(step.bytes, step.meaning, step.awaitReply, now);
+            if (step.onSent) step.onSent(now);
         }
     }
 }
@@ -287,6 +309,55 @@ void UnitEngine::ExpireReplies(SimTime now) {
         missed = true;
     }
     if (missed && hooks_.replyMissing) hooks_.replyMissing();
+}
+
+std::optional<std::string> UnitEngine::RingingCall() const {
+    if (!ringing_) return std::nullopt;
+    return ringing_->caller;
+}
+
+void UnitEngine::ExpireRinging(SimTime now) {
+    if (ringing_ && now >= ringing_->until) StopRinging("nobody answered within 30 s");
+}
+
+void UnitEngine::StopRinging(std::string_view why) {
+    Note("call " + ringing_->caller + " stops ringing: " + std::string(why));
+    ringing_.reset();
+}
+
+void UnitEngine::TakeLine(SimTime now) {
+    const bool taking = std::any_of(held_.begin(), held_.end(), [](const HeldAnswer& a) { return a.takesLine; });
+    if (lineHeld_ || taking) {
+        Note("the unit holds the line already");
+        return;
+    }
+    HeldAnswer status{now + kLineTakeDelay, StatusFrame(STATUS_LINE_HELD, NO_DIGIT),
+                      StatusMeaning(STATUS_LINE_HELD, NO_DIGIT), {}, true};
+    status.onSent = [this](SimTime) {
+        lineHeld_ = true;
+        callOnHeldLine_ = ringing_ ? ringing_->caller : std::string();
+        Note("the unit takes the line");
+        if (ringing_) StopRinging("the unit took the line");
+    };
+    // The held answers are in the order they fall due; the take joins them so.
+    const auto at = std::upper_bound(held_.begin(), held_.end(), status.due,
+                                     [](SimTime due, const HeldAnswer& a) { return due < a.due; });
+    held_.insert(at, std::move(status));
+}
+
+void UnitEngine::ReleaseLine() {
+    const auto pending = std::find_if(held_.begin(), held_.end(), [](const HeldAnswer& a) { return a.takesLine; });
+    if (pending != held_.end()) {
+        held_.erase(pending);
+        Note("the line is released before the unit took it");
+    } else if (lineHeld_) {
+        lineHeld_ = false;
+        Note(callOnHeldLine_.empty() ? std::string("the unit releases the line")
+                                     : "the unit releases the line; call " + callOnHeldLine_ + " is gone");
+        callOnHeldLine_.clear();
+    } else {
+        Note("the unit does not hold the line");
+    }
 }
 
 void UnitEngine::LogPc(std::span<const std::uint8_t> bytes, std::string_view meaning) {

@@ -14,6 +14,13 @@
 // After `delay-stored MS` the answer to a request for a kept call is held for
 // MS ms while operator commands go on; it goes out once it is due, no reply
 // is awaited and no sequence (a ring's three parts) is half sent.
+//
+// The line: a call that rang keeps ringing until the handset goes off hook,
+// the unit takes the line or kRingingLasts pass. A dial command takes the
+// line kLineTakeDelay after its ACK (the unit's relay closing), reported by a
+// status frame with STATUS_LINE_HELD; a hang-up command releases it, and a
+// call that was ringing when the line was taken is then gone. Nothing of the
+// ringing goes on the wire; the log says what happens.
 
 #include <chrono>
 #include <deque>
@@ -32,6 +39,8 @@ namespace unitsim {
 class UnitEngine {
 public:
     static constexpr std::chrono::milliseconds kReplyWait{1000};
+    static constexpr std::chrono::milliseconds kRingingLasts{30000};
+    static constexpr std::chrono::milliseconds kLineTakeDelay{100};
 
     struct Hooks {
         // Bytes to the PC, one frame (or one reply byte) per call.
@@ -75,6 +84,11 @@ public:
     std::size_t StoredCalls() const { return stored_.size(); }
     std::size_t HeldAnswers() const { return held_.size(); }
 
+    // The call that rings now ("0123 ANNA", "withheld"), if any.
+    std::optional<std::string> RingingCall() const;
+    // True once the unit has taken the line, until a hang-up command.
+    bool LineHeld() const { return lineHeld_; }
+
 private:
     struct Step {
         Bytes bytes;           // empty for a pure pause
@@ -82,11 +96,14 @@ private:
         bool awaitReply = true;
         std::chrono::milliseconds pause{0};
         bool continuation = false;  // a later part of a sequence: nothing may go between
+        std::function<void(SimTime)> onSent;  // what sending it changes in the unit
     };
     struct HeldAnswer {
         SimTime due;
         Bytes bytes;
         std::string meaning;
+        std::function<void(SimTime)> onSent;
+        bool takesLine = false;  // the status frame of a pending line take
     };
     struct AwaitedReply {
         SimTime deadline;
@@ -100,11 +117,16 @@ private:
 
     // Sends at once; with awaitReply the reply wait starts now.
     void Transmit(const Bytes& bytes, const std::string& meaning, bool awaitReply, SimTime now);
-    void Queue(Bytes bytes, std::string meaning, bool awaitReply = true, bool continuation = false);
+    void Queue(Bytes bytes, std::string meaning, bool awaitReply = true, bool continuation = false,
+               std::function<void(SimTime)> onSent = {});
     void Pump(SimTime now);
     // Sends the oldest held answer when it is due and may go now.
     bool SendHeldAnswer(SimTime now);
     void ExpireReplies(SimTime now);
+    void ExpireRinging(SimTime now);
+    void StopRinging(std::string_view why);
+    void TakeLine(SimTime now);
+    void ReleaseLine();
 
     void LogPc(std::span<const std::uint8_t> bytes, std::string_view meaning);
     void LogUnit(std::span<const std::uint8_t> bytes, std::string_view meaning);
@@ -126,6 +148,13 @@ private:
     std::optional<Counts> counts_;
     std::chrono::milliseconds storedDelay_{0};
     std::deque<HeldAnswer> held_;  // in the order the requests came
+    struct Ringing {
+        std::string caller;
+        SimTime until;
+    };
+    std::optional<Ringing> ringing_;
+    bool lineHeld_ = false;
+    std::string callOnHeldLine_;  // the call that rang when the unit took the line
 };
 
 }  // namespace unitsim

@@ -35,6 +35,8 @@ inline constexpr std::uint8_t MSG_CALLER_ID = 0xD1;
 // Status word bits the PC acts on, and the digit code meaning "no digit".
 inline constexpr std::uint32_t STATUS_OFF_HOOK = 1u << 4;
 inline constexpr std::uint32_t STATUS_ON_HOOK = 1u << 26;
+// Set when the unit has taken the line itself (after a dial command).
+inline constexpr std::uint32_t STATUS_LINE_HELD = 1u << 9;
 inline constexpr std::uint8_t NO_DIGIT = 0xFF;
 
 // Lead byte of a stored call frame. The PC accepts any byte but DC2 and ESC

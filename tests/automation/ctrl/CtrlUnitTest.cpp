@@ -130,12 +130,14 @@ TEST_F(CtrlUnitTest, DialAndHangupFramesGoOnTheWire) {
     EXPECT_EQ(ctrl.Dial("0123"), 0);
     const std::vector<std::uint8_t> dial = {0x12, 0x07, 0x90, 0xB8, 0x0B, 0x30, 0x31, 0x32, 0x33, 0xCE};
     ASSERT_TRUE(PumpUntil(ctrl, [&] { return unit.PcSent(dial); }));
-    PumpUntil(ctrl, [] { return false; }, 200ms);  // let the unit's ACK end the wait
+    // The unit acknowledges the dial, then reports that it holds the line
+    // (status bit 9), which the control passes on as event 10.
+    ASSERT_TRUE(PumpUntil(ctrl, [&] { return Contains(site.events, "EventChanged 10"); }));
     EXPECT_EQ(ctrl.Hangup(), 0);
     const std::vector<std::uint8_t> hangup = {0x1B, 0x91};
     EXPECT_TRUE(PumpUntil(ctrl, [&] { return unit.PcSent(hangup); }));
     EXPECT_EQ(ctrl.Status(), 0);
-    EXPECT_TRUE(site.events.empty());
+    EXPECT_EQ(site.events, Events{"EventChanged 10"});
 }
 
 TEST_F(CtrlUnitTest, GetMissedCallsReadsEveryKeptCallAndSaysWhenItIsDone) {
