@@ -32,13 +32,12 @@ PhoneBookTable::PhoneBookTable()
 }
 
 void PhoneBookTable::IndexAllRows() {
-    numbers_.Clear();
+    std::vector<std::string_view> numbers;
+    numbers.reserve(EntryCount());
+    for (std::size_t r = 1; r < rows_.size(); ++r) numbers.push_back(NumberOf(rows_[r]));
+    numbers_.Build(numbers);
     rowIds_.resize(EntryCount());
-    for (std::size_t r = 1; r < rows_.size(); ++r) {
-        rowIds_[r - 1] = numbers_.NewId();
-        numbers_.Add(rowIds_[r - 1], NumberOf(rows_[r]));
-    }
-    PlaceRowsFrom(1);
+    std::iota(rowIds_.begin(), rowIds_.end(), PhoneBookNumberIndex::RowId{0});
 }
 
 void PhoneBookTable::PlaceRowsFrom(std::size_t row) {
@@ -65,10 +64,12 @@ void PhoneBookTable::SetCell(std::size_t column, std::size_t row, std::string te
     cell = std::move(text);
 }
 
-int PhoneBookTable::FindEntryByNumber(std::string_view number) const { return numbers_.FirstExact(number); }
+int PhoneBookTable::FindEntryByNumber(std::string_view number) const {
+    return numbers_.FirstExact(number, [this](std::size_t row) { return std::string_view(NumberOf(rows_[row])); });
+}
 
 int PhoneBookTable::MatchDialledNumber(std::string_view dialled) const {
-    return numbers_.LastDialledPrefix(dialled);
+    return numbers_.LastDialledPrefix(dialled, [this](std::size_t row) { return std::string_view(NumberOf(rows_[row])); });
 }
 
 std::size_t PhoneBookTable::InsertEntry(std::size_t position) {
