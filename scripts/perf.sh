@@ -18,7 +18,7 @@ cd "$(dirname "$0")/.."
 
 build=${1:-build}
 min_time=${MIN_TIME:-0.3}
-benches=(event_latency_bench bench_link bench_serial bench_app_stores)
+benches=(event_latency_bench bench_link bench_serial bench_app_stores bench_call_listeners)
 
 bash scripts/install-deps.sh >/dev/null
 if [ ! -f "$build/CMakeCache.txt" ]; then

@@ -1,4 +1,4 @@
-#include "app/integrations/mqtt/MqttCallWords.h"
+#include "app/main/startup/MqttCallWords.h"
 #include "app/integrations/mqtt/MqttPayload.h"
 #include "app/integrations/mqtt/TopicPrefix.h"
 

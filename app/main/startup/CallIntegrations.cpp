@@ -1,10 +1,10 @@
-#include "app/integrations/CallIntegrations.h"
+#include "app/main/startup/CallIntegrations.h"
 
 #include <QMetaObject>
 #include <utility>
 
 #include "app/integrations/DesktopNotifier.h"
-#include "app/integrations/mqtt/MqttCallWords.h"
+#include "app/main/startup/MqttCallWords.h"
 #include "app/integrations/mqtt/MqttPublisher.h"
 
 CallIntegrations::CallIntegrations(std::string programFolder, QObject* parent)

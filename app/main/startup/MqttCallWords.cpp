@@ -1,4 +1,4 @@
-#include "app/integrations/mqtt/MqttCallWords.h"
+#include "app/main/startup/MqttCallWords.h"
 
 namespace mqtt {
 

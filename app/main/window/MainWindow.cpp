@@ -46,7 +46,7 @@
 #include "app/windows/TextTableModel.h"
 #include "app/windows/TrayIcon.h"
 #include "app/windows/UserDialogs.h"
-#include "app/integrations/CallIntegrations.h"
+#include "app/main/startup/CallIntegrations.h"
 #include "app/integrations/IntegrationsWindow.h"
 
 namespace {
