@@ -95,6 +95,26 @@ void BM_QueueWriteRoundTrip(benchmark::State& state) {
 }
 BENCHMARK(BM_QueueWriteRoundTrip)->Arg(8)->Arg(64)->UseRealTime();
 
+// A whole session: the port made, opened, closed and destroyed, which waits
+// until both threads have let go of the port's state.
+void BM_OpenCloseDestroy(benchmark::State& state) {
+    testsupport::PtyPair pty{testsupport::PtyPair::Line::AsOpened};
+    CountingOwner owner;
+    if (!pty.Ok()) {
+        state.SkipWithError("no pty");
+        return;
+    }
+    for (auto _ : state) {
+        SerialPort port(&owner);
+        ConfigureLikeLink(port, pty.SlavePath());
+        if (port.OpenPort() < 0 || port.ClosePort() != 0) {
+            state.SkipWithError("open or close failed");
+            break;
+        }
+    }
+}
+BENCHMARK(BM_OpenCloseDestroy)->UseRealTime();
+
 void BM_StoreTakeGive(benchmark::State& state) {
     WriteRequestStore store;
     if (!store.Create(PosixSerialPlatform())) {
