@@ -1,5 +1,7 @@
 #include "app/lineserver/LineServer.h"
 
+#include <iterator>
+
 #include "app/files/UserError.h"
 #include "app/lineserver/LineListenSocket.h"
 #include "app/lineserver/LineProtocol.h"
@@ -29,14 +31,11 @@ void LineServer::Start(const LineServerSettings& settings) {
     config.budget = &budget;
     config.sendBufferBytes = options_.sendBufferBytes;
     logCalls_ = settings.logCalls;
-    if (history_.calls.size() > logCalls_) {
-        history_.calls.erase(history_.calls.begin(),
-                             history_.calls.end() - static_cast<std::ptrdiff_t>(logCalls_));
-    }
+    while (calls_.size() > logCalls_) calls_.pop_front();
 
     UniqueFd listener = OpenLineListenSocket(settings.port, options_.backlog);
     const std::uint16_t port = LineListenPort(listener.Get());
-    auto loop = std::make_shared<LineServerLoop>(std::move(listener), std::move(config), history_);
+    auto loop = std::make_shared<LineServerLoop>(std::move(listener), std::move(config), History());
 
     std::promise<void> done;
     std::future<void> finished = done.get_future();
@@ -66,16 +65,21 @@ void LineServer::Stop() {
 }
 
 void LineServer::SetHistory(LineHistory history) {
-    history_ = std::move(history);
-    if (active_) loop_->ReplaceHistory(history_);
+    logFound_ = history.logFound;
+    calls_.assign(std::make_move_iterator(history.calls.begin()), std::make_move_iterator(history.calls.end()));
+    if (active_) loop_->ReplaceHistory(History());
 }
 
 void LineServer::PublishCall(const LineCall& call) {
-    history_.logFound = true;
-    history_.calls.push_back(call);
-    if (history_.calls.size() > logCalls_) history_.calls.erase(history_.calls.begin());
+    logFound_ = true;  // the call's row went into calls.log
+    if (logCalls_ > 0) {
+        if (calls_.size() == logCalls_) calls_.pop_front();
+        calls_.push_back(call);
+    }
     if (active_) loop_->Publish(call);
 }
+
+LineHistory LineServer::History() const { return LineHistory{logFound_, {calls_.begin(), calls_.end()}}; }
 
 // A thread left behind by a stop that overran its time is waited for here.
 void LineServer::JoinFinishedThread() {

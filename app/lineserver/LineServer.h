@@ -16,6 +16,7 @@
 // Every member function belongs to one thread (the user-interface thread).
 
 #include <chrono>
+#include <deque>
 #include <cstdint>
 #include <future>
 #include <memory>
@@ -77,8 +78,12 @@ public:
 private:
     void JoinFinishedThread();
 
+    LineHistory History() const;
+
     Options options_;
-    LineHistory history_;
+    // The calls for the next start, oldest first, at most logCalls_.
+    bool logFound_ = false;
+    std::deque<LineCall> calls_;
     std::size_t logCalls_ = LineServerSettings{}.logCalls;
     std::vector<std::string> rejected_;
     std::shared_ptr<LineServerLoop> loop_;
