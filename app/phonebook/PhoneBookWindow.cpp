@@ -1,5 +1,7 @@
 #include "app/phonebook/PhoneBookWindow.h"
 
+#include <QAction>
+#include <QFile>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -8,12 +10,21 @@
 #include <QScreen>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <system_error>
 #include <utility>
 
+#include "app/contacts/VCard.h"
+#include "app/contacts/VCardFileSource.h"
+#include "app/files/FileIo.h"
+#include "app/files/UserError.h"
 #include "app/phonebook/AddEntryDialog.h"
 #include "app/phonebook/PhoneBookGrid.h"
 #include "app/phonebook/TitleSort.h"
 #include "app/phonebook/TypeAhead.h"
+#include "app/phonebook/VCardImport.h"
 #include "app/windows/ErrorBoundary.h"
 #include "app/windows/TextTableModel.h"
 #include "app/windows/UserDialogs.h"
@@ -26,6 +37,27 @@ constexpr int kRowHeight = 16;
 QRect WorkAreaOf(const QWidget& window) {
     const QScreen* screen = window.screen() != nullptr ? window.screen() : QGuiApplication::primaryScreen();
     return screen != nullptr ? screen->availableGeometry() : QRect();
+}
+
+// The bytes of the .vcf file the user chose; a file too large for an
+// address book is refused before it is read.
+std::string ReadVCardFile(const std::string& path) {
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    if (error) throw UserError("Can't read file:\r" + path + "\r" + error.message());
+    if (size > kMaxVCardBytes) {
+        throw UserError("Can't read file:\r" + path + "\rIt is larger than " + std::to_string(kMaxVCardBytes >> 20) +
+                        " MB.");
+    }
+    try {
+        return ReadFileBytes(path);
+    } catch (const std::system_error& failure) {
+        throw UserError("Can't read file:\r" + path + "\r" + failure.code().message());
+    }
+}
+
+std::string Entries(std::size_t count) {
+    return std::to_string(count) + (count == 1 ? " entry" : " entries");
 }
 
 }  // namespace
@@ -54,10 +86,19 @@ TForm5::TForm5(PhoneBookStore& store, QWidget* parent) : QDialog(parent), store_
     addButton_->setObjectName(QStringLiteral("AddRecordButton"));
     deleteButton_ = new QPushButton(QStringLiteral("&Delete Record"), controlBox);
     deleteButton_->setObjectName(QStringLiteral("DeleteRecordButton"));
+    importButton_ = new QPushButton(QStringLiteral("&Import vCard\u2026"), controlBox);
+    importButton_->setObjectName(QStringLiteral("ImportVCardButton"));
     auto* controlLayout = new QHBoxLayout(controlBox);
     controlLayout->addWidget(addButton_);
     controlLayout->addWidget(deleteButton_);
+    controlLayout->addWidget(importButton_);
     controlLayout->addStretch(1);
+
+    // The grid's context menu: the calls of the current entry's number.
+    callsWithNumber_ = new QAction(QStringLiteral("Calls with this &Number"), grid_);
+    callsWithNumber_->setObjectName(QStringLiteral("CallsWithNumberAction"));
+    grid_->addAction(callsWithNumber_);
+    grid_->setContextMenuPolicy(Qt::ActionsContextMenu);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(bookBox, 1);
@@ -66,6 +107,14 @@ TForm5::TForm5(PhoneBookStore& store, QWidget* parent) : QDialog(parent), store_
     connect(addButton_, &QPushButton::clicked, this, [this] { ui::Guarded(this, [this] { AddRecordClicked(); }); });
     connect(deleteButton_, &QPushButton::clicked, this,
             [this] { ui::Guarded(this, [this] { DeleteRecordClicked(); }); });
+    connect(importButton_, &QPushButton::clicked, this, [this] { ui::Guarded(this, [this] { ImportVCard(); }); });
+    connect(callsWithNumber_, &QAction::triggered, this, [this] {
+        ui::Guarded(this, [this] {
+            if (selectedRow_ && showCallsWithNumber_) {
+                showCallsWithNumber_(table_.CellOrEmpty(PHONE_BOOK_NUMBER, *selectedRow_));
+            }
+        });
+    });
     connect(grid_, &PhoneBookGrid::CurrentRowMoved, this,
             [this](int row) { SetSelectedRow(static_cast<std::size_t>(row) + 1); });
     connect(grid_, &PhoneBookGrid::TitleClicked, this, [this](int column, bool secondary) {
@@ -137,6 +186,43 @@ void TForm5::RefreshGrid() {
 void TForm5::SetSelectedRow(std::optional<std::size_t> row) {
     selectedRow_ = row;
     deleteButton_->setEnabled(row.has_value());
+    UpdateCallsWithNumber();
+}
+
+void TForm5::UpdateCallsWithNumber() {
+    // Offered for an entry with a number, when the owner can show its calls.
+    callsWithNumber_->setVisible(static_cast<bool>(showCallsWithNumber_));
+    callsWithNumber_->setEnabled(selectedRow_ && *selectedRow_ < table_.RowCount() &&
+                                 !table_.CellOrEmpty(PHONE_BOOK_NUMBER, *selectedRow_).empty());
+}
+
+void TForm5::SetShowCallsWithNumber(std::function<void(const std::string& number)> show) {
+    showCallsWithNumber_ = std::move(show);
+    UpdateCallsWithNumber();
+}
+
+void TForm5::SetNumberSettings(const NumberSettings& settings) { numberForms_ = NumberForms(settings.country); }
+
+void TForm5::ImportVCard() {
+    const QString chosen = ui::AskOpenFileName(this, QStringLiteral("vCard files (*.vcf *.vcard)"));
+    if (chosen.isEmpty()) return;
+    const std::string path = QFile::encodeName(chosen).toStdString();
+    const VCardImport import = PlanVCardImport(ReadVCards(ReadVCardFile(path)), table_, numberForms_);
+    if (import.entries.empty() && import.skipped == 0) {
+        ui::ShowMessage(this, "No telephone numbers found in\r" + path);
+        return;
+    }
+    // Each entry goes in at row 1, so the last goes in first: the entries
+    // then stand at the top in the file's order.
+    for (auto entry = import.entries.rbegin(); entry != import.entries.rend(); ++entry) store_.AddEntry(*entry);
+    if (!import.entries.empty()) {
+        SetSelectedRow(1);
+        RefreshGrid();
+        SaveAtOnce();
+    }
+    std::string report = "Added " + Entries(import.entries.size()) + " to the phone book";
+    if (import.skipped > 0) report += "; skipped " + std::to_string(import.skipped) + " whose number it already has";
+    ui::ShowMessage(this, report + ".");
 }
 
 void TForm5::AddEntry(PhoneBookEntry entry) {

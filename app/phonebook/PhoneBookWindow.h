@@ -1,18 +1,23 @@
 #pragma once
 // The phone-book window: the phone book's grid with sorting by column title,
-// one-character type-ahead, and the buttons to add and delete entries, a view
-// over the program's PhoneBookStore. The window's size, place and column
+// one-character type-ahead, the buttons to add and delete entries and to
+// import the contacts of a vCard file, a view over the program's
+// PhoneBookStore. The window's size, place and column
 // widths come from the store's layout (as phonebook.log had it) and go back
 // into it whenever the book is saved.
 #include <QDialog>
 #include <QPointer>
+#include <functional>
 #include <optional>
 #include <string>
 
+#include "app/numbers/NumberForms.h"
+#include "app/numbers/NumberSettings.h"
 #include "app/phonebook/PhoneBookStore.h"
 
 class TForm9;
 class PhoneBookGrid;
+class QAction;
 class QPushButton;
 class TextTableModel;
 
@@ -49,6 +54,20 @@ public:
     // through AddEntry.
     void SetAddEntryDialog(TForm9* dialog);
 
+    // How numbers are compared: with a country, an imported number that the
+    // book holds in another written form is skipped. No country by default.
+    void SetNumberSettings(const NumberSettings& settings);
+
+    // "&Import vCard...": asks for a .vcf file, adds one entry per number of
+    // its contacts that the book does not hold yet, saves phonebook.log at
+    // once and says how many entries were added and skipped.
+    void ImportVCard();
+
+    // What "Calls with this number" on an entry does with the entry's number
+    // (the owner shows the call log filtered to it); without one the item
+    // is not offered.
+    void SetShowCallsWithNumber(std::function<void(const std::string& number)> show);
+
     // Shows the window modally and returns when it is closed.
     int ShowModal();
 
@@ -64,6 +83,7 @@ private:
     void DeleteRecordClicked();
     void TitleClicked(int column, bool secondary);
     void CharacterTyped(char typed);
+    void UpdateCallsWithNumber();
 
     PhoneBookStore& store_;
     PhoneBookTable& table_;
@@ -72,5 +92,9 @@ private:
     TextTableModel* model_ = nullptr;
     QPushButton* addButton_ = nullptr;
     QPushButton* deleteButton_ = nullptr;
+    QPushButton* importButton_ = nullptr;
+    QAction* callsWithNumber_ = nullptr;
     QPointer<TForm9> addEntryDialog_;
+    NumberForms numberForms_;
+    std::function<void(const std::string&)> showCallsWithNumber_;
 };

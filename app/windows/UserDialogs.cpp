@@ -39,6 +39,8 @@ void SuppressDialogs() { g_suppressed = true; }
 
 void DialogSeam::UnicodeMessage(BoxKind kind, const QString& text) { Message(kind, FromQString(text)); }
 
+QString DialogSeam::OpenFileName(const QString& /*filter*/) { return {}; }
+
 void ShowMessage(QWidget* parent, const std::string& text, BoxKind kind) {
     if (g_seam != nullptr) {
         g_seam->Message(kind, text);
@@ -71,6 +73,17 @@ QString AskSaveFileName(QWidget* parent, const QString& filter, const QString& d
     dialog.setNameFilter(filter);
     dialog.setDefaultSuffix(defaultSuffix);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    return dialog.selectedFiles().constFirst();
+}
+
+QString AskOpenFileName(QWidget* parent, const QString& filter) {
+    if (g_seam != nullptr) return g_seam->OpenFileName(filter);
+    if (g_suppressed) return {};
+    QFileDialog dialog(parent);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilter(filter);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
     return dialog.selectedFiles().constFirst();
 }

@@ -1,6 +1,6 @@
 #pragma once
 // Every modal question the program asks the user goes through here: message
-// boxes and the save-file dialog. Tests install a seam that records what was
+// boxes and the file dialogs. Tests install a seam that records what was
 // asked and gives the next answer, so no test ever waits on a dialog.
 #include <QString>
 #include <string>
@@ -24,6 +24,9 @@ public:
     virtual bool AskYesNo(const std::string& text) = 0;
     // The save-file dialog; an empty result means the user cancelled.
     virtual QString SaveFileName(const QString& filter, const QString& defaultSuffix) = 0;
+    // The open-file dialog; an empty result means the user cancelled, as
+    // does a seam that gives no answer.
+    virtual QString OpenFileName(const QString& filter);
 };
 
 // Installs `seam` (nullptr puts the real dialogs back).
@@ -48,5 +51,9 @@ bool AskYesNo(QWidget* parent, const std::string& text);
 // name without one; it asks nothing before an existing file is replaced.
 // Returns the chosen path, or an empty text when the user cancelled.
 QString AskSaveFileName(QWidget* parent, const QString& filter, const QString& defaultSuffix);
+
+// A modal open-file dialog offering `filter` and accepting only a file that
+// exists. Returns the chosen path, or an empty text when the user cancelled.
+QString AskOpenFileName(QWidget* parent, const QString& filter);
 
 }  // namespace ui

@@ -1,3 +1,4 @@
+#include <QAction>
 #include <filesystem>
 #include <optional>
 
@@ -216,6 +217,102 @@ TEST_F(PhoneBookWindowTest, ADeleteThatCannotBeSavedIsReported) {
     EXPECT_EQ(dialogs.messages[0].kind, ui::BoxKind::Error);
     EXPECT_EQ(dialogs.messages[0].text, "Can't write to file:\r" + folder.File("phonebook.log"));
     EXPECT_EQ(Names(), "bob,carol");  // still deleted in memory
+}
+
+// Two contacts, the second of them with a number the book has in another
+// form; Windows-1252 text as the reader gives it.
+constexpr const char* kContacts =
+    "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Tobias Fenwick\r\nORG:Fenwick & Daughters\r\n"
+    "ADR:;Unit 4;1 Mill Lane;Ashby;Leics;LE65 1AA;UK\r\nNOTE:Sundays\r\n"
+    "TEL;TYPE=WORK:01632 960333\r\nTEL;TYPE=CELL:111\r\nEND:VCARD\r\n"
+    "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:Ad\xC3\xA8le Lumen\r\nTEL;VALUE=uri:tel:+44-1632-960-999\r\nEND:VCARD\r\n";
+
+TEST_F(PhoneBookWindowTest, ImportAddsTheNewNumbersAtTheTopSavesAndSaysWhatItDid) {
+    for (const char* country : {"", "GB"}) {
+        WriteBook(kDesignedLayout, {{"carol", "01632960999", "Cee"}, {"alice", "111", "Ay"}});
+        folder.Write("contacts.vcf", kContacts);
+        TForm5& book = OpenShown();
+        book.SetNumberSettings({.country = country});
+        dialogs.messages.clear();
+        dialogs.openFileNames.push_back(QString::fromStdString(folder.File("contacts.vcf")));
+        Button("ImportVCardButton").click();
+
+        ASSERT_EQ(dialogs.openFileFilters.size(), 1u);
+        EXPECT_TRUE(dialogs.openFileFilters[0].contains("*.vcf"));
+        dialogs.openFileFilters.clear();
+        ASSERT_EQ(dialogs.messages.size(), 1u) << country;
+        const std::vector<std::string> lines = FileLines(SavedFile());
+        if (*country == '\0') {
+            EXPECT_EQ(dialogs.messages[0].text, "Added 2 entries to the phone book; skipped 1 whose number it already has.");
+            EXPECT_EQ(Names(), "Tobias Fenwick,Ad\xE8le Lumen,alice,carol");
+            ASSERT_EQ(lines.size(), 10u);
+            EXPECT_EQ(lines[6], "\"Tobias Fenwick\",\"01632 960333\",\"Fenwick & Daughters\",\"1 Mill Lane\",\"Unit 4\","
+                                "Ashby,Leics,\"LE65 1AA\",Sundays,");
+            EXPECT_EQ(lines[7], "\"Ad\xE8le Lumen\",+44-1632-960-999,,,,,,,,");
+        } else {
+            // The same number as carol's in its international form.
+            EXPECT_EQ(dialogs.messages[0].text, "Added 1 entry to the phone book; skipped 2 whose number it already has.");
+            EXPECT_EQ(Names(), "Tobias Fenwick,alice,carol");
+            EXPECT_EQ(lines.size(), 9u);
+        }
+        EXPECT_EQ(book.SelectedRow(), 1u);
+        EXPECT_EQ(Grid().currentIndex().row(), 0);
+    }
+}
+
+TEST_F(PhoneBookWindowTest, ImportCancelledUnreadableOrWithoutNumbersChangesNothing) {
+    WriteBook(kDesignedLayout, kThree);
+    folder.Write("empty.vcf", "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Nobody\r\nEND:VCARD\r\n");
+    std::filesystem::create_directory(folder.File("folder.vcf"));
+    OpenShown();
+    const std::string before = SavedFile();
+    const struct {
+        QString chosen;
+        std::string message;
+        ui::BoxKind kind;
+    } cases[] = {
+        {QString(), "", ui::BoxKind::Information},
+        {QString::fromStdString(folder.File("missing.vcf")),
+         "Can't read file:\r" + folder.File("missing.vcf") + "\rNo such file or directory", ui::BoxKind::Error},
+        {QString::fromStdString(folder.File("folder.vcf")),
+         "Can't read file:\r" + folder.File("folder.vcf") + "\rIs a directory", ui::BoxKind::Error},
+        {QString::fromStdString(folder.File("empty.vcf")), "No telephone numbers found in\r" + folder.File("empty.vcf"),
+         ui::BoxKind::Information},
+    };
+    for (const auto& c : cases) {
+        dialogs.messages.clear();
+        if (!c.chosen.isEmpty()) dialogs.openFileNames.push_back(c.chosen);
+        Button("ImportVCardButton").click();
+        if (c.message.empty()) {
+            EXPECT_TRUE(dialogs.messages.empty());
+        } else {
+            ASSERT_EQ(dialogs.messages.size(), 1u) << c.message;
+            EXPECT_EQ(dialogs.messages[0].text, c.message);
+            EXPECT_EQ(dialogs.messages[0].kind, c.kind) << c.message;
+        }
+        EXPECT_EQ(Names(), "alice,bob,carol");
+        EXPECT_EQ(SavedFile(), before);
+    }
+}
+
+TEST_F(PhoneBookWindowTest, CallsWithThisNumberHandsOverTheSelectedEntrysNumber) {
+    WriteBook(kDesignedLayout, {{"carol", "333"}, {"nobody", ""}});
+    TForm5& book = OpenShown();
+    auto* action = Grid().findChild<QAction*>(QStringLiteral("CallsWithNumberAction"));
+    ASSERT_NE(action, nullptr);
+    EXPECT_TRUE(Grid().actions().contains(action));
+    EXPECT_FALSE(action->isVisible());  // nobody to show the calls
+
+    std::vector<std::string> shown;
+    book.SetShowCallsWithNumber([&](const std::string& number) { shown.push_back(number); });
+    EXPECT_TRUE(action->isVisible());
+    EXPECT_FALSE(action->isEnabled());  // no entry selected yet
+    ClickCell(2);
+    EXPECT_FALSE(action->isEnabled());  // an entry without a number
+    ClickCell(1);
+    ASSERT_TRUE(action->isEnabled());
+    action->trigger();
+    EXPECT_EQ(shown, std::vector<std::string>{"333"});
 }
 
 }  // namespace

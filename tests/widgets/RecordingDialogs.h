@@ -23,10 +23,12 @@ public:
     RecordingDialogs(const RecordingDialogs&) = delete;
     RecordingDialogs& operator=(const RecordingDialogs&) = delete;
 
-    // Answers for the next questions and save-file dialogs, in order. An
-    // unexpected question is answered No, an unexpected dialog cancelled.
+    // Answers for the next questions and save-file and open-file dialogs,
+    // in order. An unexpected question is answered No, an unexpected dialog
+    // cancelled.
     std::deque<bool> yesNoAnswers;
     std::deque<QString> fileNames;
+    std::deque<QString> openFileNames;
 
     std::vector<Shown> messages;
     std::vector<std::string> questions;
@@ -35,6 +37,7 @@ public:
         QString defaultSuffix;
     };
     std::vector<FileDialog> fileDialogs;
+    std::vector<QString> openFileFilters;
 
     void Message(ui::BoxKind kind, const std::string& text) override {
         messages.push_back({kind, text, ToQString(text)});
@@ -54,6 +57,13 @@ public:
         if (fileNames.empty()) return {};
         QString name = fileNames.front();
         fileNames.pop_front();
+        return name;
+    }
+    QString OpenFileName(const QString& filter) override {
+        openFileFilters.push_back(filter);
+        if (openFileNames.empty()) return {};
+        QString name = openFileNames.front();
+        openFileNames.pop_front();
         return name;
     }
 };
