@@ -116,6 +116,12 @@ bool TextTable::Load(std::string text) {
     std::vector<std::size_t> cellCounts;  // of each line
     const char* const bytes = text.data();
     const std::size_t size = text.size();
+    // Room for every line at once, exact for a file of one kind of line end:
+    // grown by doubling, the index would take up to twice its size.
+    const auto breaks = static_cast<std::size_t>(std::max(std::count(text.begin(), text.end(), '\n'),
+                                                          std::count(text.begin(), text.end(), '\r')));
+    loaded.loaded_.reserve(breaks + 1);
+    cellCounts.reserve(breaks + 1);
     for (std::size_t start = 0; start < size;) {
         // One pass over the line: its TABs and its end.
         std::size_t tabs = 0;
