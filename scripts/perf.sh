@@ -88,6 +88,12 @@ bash scripts/bench-integrations.sh "$build" "${CALLS:-100}" 1 >"$out/integration
 echo "running scripts/bench-flood.sh" >&2
 bash scripts/bench-flood.sh "$build" >"$out/flood.txt" 2>&1 || echo "bench-flood.sh failed" >&2
 
+# The line server's cost per call with 100 clients connected.
+echo "running bench_lineserver" >&2
+cmake --build "$build" --target bench_lineserver >/dev/null
+"$build/bench/bench_lineserver" --benchmark_min_time="$min_time" --benchmark_out="$out/bench_lineserver.json" \
+  --benchmark_out_format=json >"$out/bench_lineserver.txt" 2>&1 || echo "bench_lineserver failed" >&2
+
 python3 - "$out" <<'PY'
 import json, os, re, sys
 
@@ -215,6 +221,16 @@ if os.path.exists(month):
             add("a month of calls: resident memory growth", f"{growth:.2f} MiB per 1,000 calls",
                 f"descriptors {first[2]} -> {last[2]}, threads {first[3]} -> {last[3]}", "",
                 "<= 0.6 MiB per 1,000; flat")
+
+lines = bench("bench_lineserver")
+publish = {n: lines.get(f"BM_LineServerPublishCall/{n}/manual_time") for n in (0, 100)}
+if publish[0] and publish[100]:
+    add("line server: caller's CPU in PublishCall, 100 clients", f"{publish[100]['real_time']:.1f} us",
+        f"0 clients {publish[0]['real_time']:.1f} us", f"{publish[100]['real_time'] / publish[0]['real_time']:.2f}x")
+reach = {n: lines.get(f"BM_LineServerCallToAllClients/{n}") for n in (1, 100)}
+if reach[1] and reach[100]:
+    add("line server: call -> line read by all 100 clients", f"{reach[100]['real_time']:.0f} us",
+        f"1 client {reach[1]['real_time']:.0f} us", f"{reach[100]['real_time'] / reach[1]['real_time']:.1f}x")
 
 load = open("/proc/loadavg").read().split()[:3]
 print(f"Brisa Ringlore figures; {os.cpu_count()} cores, load average now {' '.join(load)}")
