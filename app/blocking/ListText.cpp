@@ -54,11 +54,12 @@ ListEncoding DetectListEncoding(std::string_view bytes) {
 
 std::vector<ListLine> SplitListLines(std::string_view bytes) {
     std::vector<ListLine> lines;
-    std::size_t start = bytes.starts_with(kByteOrderMark) ? kByteOrderMark.size() : 0;
+    std::size_t start = 0;
     while (start < bytes.size()) {
         const std::size_t lf = bytes.find('\n', start);
         ListLine line;
         line.begin = start;
+        while (bytes.substr(line.begin).starts_with(kByteOrderMark)) line.begin += kByteOrderMark.size();
         if (lf == std::string_view::npos) {
             line.end = line.next = bytes.size();
         } else {

@@ -23,8 +23,10 @@ struct ListLine {
 };
 
 // The lines of the file, split at LF; a CR before the LF belongs to the line
-// break. A line break at the very end makes no empty last line. The UTF-8
-// byte-order mark is not part of the first line.
+// break. A line break at the very end makes no empty last line. UTF-8
+// byte-order marks are not part of the line they begin: not only of the
+// first, so that removing a line (which leaves its marks to the next one)
+// never changes what another line holds.
 std::vector<ListLine> SplitListLines(std::string_view bytes);
 
 // A line's bytes as the program's text (Windows-1252).

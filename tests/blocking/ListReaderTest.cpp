@@ -110,6 +110,11 @@ TEST(ListReader, AWholeFileKeepsEveryGoodLineAndNumbersTheBadOnes) {
     ASSERT_EQ(list.problems.size(), 2u);
     EXPECT_EQ(list.problems[0].line, 4u);
     EXPECT_EQ(list.problems[1].line, 6u);
+    // A byte-order mark begins no rule, wherever it stands: removing the line
+    // before it must not change what the line holds.
+    const RuleList marked = ReadRuleList("0123456\n\xEF\xBB\xBF\xEF\xBB\xBF 0654321\n", {});
+    ASSERT_EQ(marked.rules.size(), 2u);
+    EXPECT_EQ(marked.rules[1].digits, "0654321");
 }
 
 TEST(ListReader, LabelsOfEitherEncodingBecomeTheProgramsText) {
