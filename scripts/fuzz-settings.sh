@@ -6,7 +6,7 @@
 # more; the link and the emulator streams of many frames.
 max_len_for() {
   case "$1" in
-    fuzz_calls_log* | fuzz_phone_book* | fuzz_comma_text | fuzz_ini_file* | fuzz_vcard) echo 65536 ;;
+    fuzz_calls_log* | fuzz_phone_book* | fuzz_comma_text | fuzz_ini_file* | fuzz_vcard | fuzz_rule_list) echo 65536 ;;
     fuzz_callerid) echo 1024 ;;
     *) echo 4096 ;;
   esac
