@@ -50,6 +50,7 @@ public:
     bool RowIsBlank(std::size_t row) const { return text_.RowIsBlank(row); }
     // One row's cells, read in one pass, and a copy of every row's cells.
     std::vector<std::string_view> RowCells(std::size_t row) const { return text_.RowCells(row); }
+    void RowCells(std::size_t row, std::vector<std::string_view>& cells) const { text_.RowCells(row, cells); }
     std::vector<CallLogRow> CopyRows() const;
 
     // Inserts an empty row at row 1; the rows from row 1 on move down. A

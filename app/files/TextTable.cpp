@@ -54,11 +54,17 @@ std::string_view TextTable::Cell(std::size_t column, std::size_t row) const {
 }
 
 std::vector<std::string_view> TextTable::RowCells(std::size_t row) const {
+    std::vector<std::string_view> cells;
+    RowCells(row, cells);
+    return cells;
+}
+
+void TextTable::RowCells(std::size_t row, std::vector<std::string_view>& cells) const {
     const Row& r = RowAt(row);
-    std::vector<std::string_view> cells(columns_);
+    cells.assign(columns_, std::string_view());
     if (r.state < kNotVerbatim) {
         for (std::size_t column = 0; column < columns_; ++column) cells[column] = SpanText(edited_[r.state][column]);
-        return cells;
+        return;
     }
     std::string_view line = LineOf(r);
     for (std::size_t column = 0; column < columns_ && !line.empty(); ++column) {
@@ -67,7 +73,6 @@ std::vector<std::string_view> TextTable::RowCells(std::size_t row) const {
         if (tab == std::string_view::npos) break;
         line.remove_prefix(tab + 1);
     }
-    return cells;
 }
 
 bool TextTable::RowIsBlank(std::size_t row) const {
@@ -123,10 +128,13 @@ bool TextTable::Load(std::string text) {
     loaded.loaded_.reserve(breaks + 1);
     cellCounts.reserve(breaks + 1);
     for (std::size_t start = 0; start < size;) {
-        // One pass over the line: its TABs and its end.
+        // The line's end and its TABs through the C library's scans: the
+        // text holds no NUL, and std::string keeps one after its last byte.
+        const std::size_t end = start + std::strcspn(bytes + start, "\r\n");
         std::size_t tabs = 0;
-        std::size_t end = start;
-        for (; end < size && bytes[end] != '\r' && bytes[end] != '\n'; ++end) tabs += bytes[end] == '\t';
+        for (const char* tab = bytes + start; (tab = static_cast<const char*>(std::memchr(tab, '\t', bytes + end - tab)));
+             ++tab)
+            ++tabs;
         const std::string_view line(bytes + start, end - start);
         const std::size_t cells = tabs + (!line.empty() && line.back() != '\t' ? 1 : 0);
         loaded.columns_ = std::max(loaded.columns_, cells);

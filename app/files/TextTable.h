@@ -27,8 +27,10 @@ public:
     // std::out_of_range outside the table.
     std::string_view Cell(std::size_t column, std::size_t row) const;
     void SetCell(std::size_t column, std::size_t row, std::string_view text);
-    // Every cell of the row, read in one pass (valid as Cell's texts are).
+    // Every cell of the row, read in one pass (valid as Cell's texts are),
+    // returned or put into `cells`.
     std::vector<std::string_view> RowCells(std::size_t row) const;
+    void RowCells(std::size_t row, std::vector<std::string_view>& cells) const;
     // True when every cell of the row is empty.
     bool RowIsBlank(std::size_t row) const;
 

@@ -5,29 +5,30 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/calllog/CallLogTable.h"
-
-namespace {
-
-// Each cell followed by a TAB, then CR LF, built from the cells alone.
-std::string EncodeRows(const std::vector<CallLogRow>& rows) {
-    std::string out;
-    for (const CallLogRow& row : rows) {
-        for (const std::string& cell : row) out.append(cell).push_back('\t');
-        out.append("\r\n");
-    }
-    return out;
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     CallLogTable table;
     if (!table.LoadFromText(std::string_view(reinterpret_cast<const char*>(data), size))) return 0;
     const std::string written = table.Serialise();
-    if (written != EncodeRows(table.CopyRows())) std::abort();
     CallLogTable again;
-    if (!again.LoadFromText(written) || again.CopyRows() != table.CopyRows()) std::abort();
+    if (!again.LoadFromText(written) || again.RowCount() != table.RowCount() ||
+        again.ColumnCount() != table.ColumnCount())
+        std::abort();
+    // Each row's cells, each followed by a TAB, then CR LF, built from the
+    // cells alone, and the same cells read back.
+    std::string encoded;
+    encoded.reserve(written.size());
+    std::vector<std::string_view> cells, cellsAgain;
+    for (std::size_t row = 0; row < table.RowCount(); ++row) {
+        table.RowCells(row, cells);
+        again.RowCells(row, cellsAgain);
+        if (cells != cellsAgain) std::abort();
+        for (const std::string_view cell : cells) encoded.append(cell).push_back('\t');
+        encoded.append("\r\n");
+    }
+    if (encoded != written) std::abort();
     return 0;
 }
