@@ -194,7 +194,7 @@ void UnitEngine::OnShortCommand(const PcFrame& frame, SimTime now) {
         case CMD_NEXT_CALL: {
             LogPc(frame.bytes, "next stored call");
             // The call is handed out now, whenever its answer goes.
-            HeldAnswer answer{now + storedDelay_, {}, {}};
+            HeldAnswer answer{now + storedDelay_, {}, {}, {}, false};
             if (stored_.empty()) {
                 // Nothing left: a stored call frame whose message has no
                 // parameters, so the PC's request completes normally.
