@@ -27,6 +27,7 @@
 #include "app/main/calls/CallerPopupOnRing.h"
 #include "app/main/calls/KeptCalls.h"
 #include "app/main/settings/SettingsChoices.h"
+#include "app/main/startup/LineControl.h"
 #include "app/main/startup/UnansweredCheck.h"
 #include "app/main/window/LiveGridView.h"
 #include "app/main/startup/MissingUnit.h"
@@ -35,7 +36,6 @@
 #include "app/phonebook/AddEntryDialog.h"
 #include "app/phonebook/PhoneBookWindow.h"
 #include "app/tavilib/ProgramFolder.h"
-#include "app/tavilib/TTavi.h"
 #include "app/web/RemoteViewWindow.h"
 #include "app/windows/AboutBox.h"
 #include "app/windows/CallerPopup.h"
@@ -84,7 +84,7 @@ QPixmap LedPicture(bool busy, bool unitPresent) {
 TForm1::TForm1(ProgramData& programData, QWidget* parent)
     : QMainWindow(parent),
       data_(programData),
-      Tavi1(std::make_unique<tavilib::TTavi>(programData.ProgramFolder())),
+      line_(std::make_unique<LineControl>(programData, clock_)),
       logic_(*this, programData.ProgramFolder(), programData.Settings()) {
     // The control can be made: the files are read now, before it connects.
     data_.Load();
@@ -153,12 +153,24 @@ TForm1::TForm1(ProgramData& programData, QWidget* parent)
 
     // The call handling exists before the control is connected, so no event
     // of the control ever finds it missing.
-    data_.StartCallHandling(lineSide_, clock_, static_cast<CallHandlerEffects&>(*this), [this] { return NetworkName(); });
+    data_.StartCallHandling(lineSide_, clock_, static_cast<CallHandlerEffects&>(*this),
+                            [this] { return line_->NetworkName(); });
     ListenToCalls();
     data_.OnPageRebuilt([this] {
         if (windows_.remote != nullptr) windows_.remote->ShowServerState();
     });
-    ConnectControlEvents();
+    LineControl::Host host;
+    host.guarded = [this](const std::function<void()>& step) { ui::Guarded(this, step); };
+    host.reportException = [this](std::exception_ptr error) { ui::ReportException(this, error); };
+    host.phoneNumber = [this](const std::string& number) { Tavi1PhoneNumberChanged(number); };
+    host.dialledChar = [this](const std::string& text) { Tavi1DialedChar(text); };
+    host.hookEvent = [this](std::int16_t code) { Tavi1EventChanged(code); };
+    host.keptNote = [this](const std::string& note, bool added) {
+        NotePanel->setText(ToQString(note));
+        if (added) integrations_->NotifyNote(note);
+    };
+    host.message = [this](const std::string& text) { ui::ShowMessage(this, text); };
+    line_->Start(std::move(host));
 
     Timer1.setSingleShot(true);
     Timer1.setInterval(kFirstPageDelayMs);
@@ -185,7 +197,6 @@ TForm1::~TForm1() {
     delete centralWidget();
     delete liveSort_;
     delete liveModel_;
-    delete controlNotifier_;
 }
 
 void TForm1::AttachWindows(const ProgramWindows& windows) {
@@ -206,6 +217,8 @@ void TForm1::AttachWindows(const ProgramWindows& windows) {
     if (const std::optional<PendingPopup> popup = std::exchange(pendingPopup_, std::nullopt))
         ui::Guarded(this, [&] { ShowPopup(popup->caption, popup->name, popup->number, popup->company); });
 }
+
+tavilib::TTavi& TForm1::Control() { return line_->Control(); }
 
 std::vector<std::string> TForm1::TakeStartupReports() { return std::exchange(startupReports_, {}); }
 
@@ -321,79 +334,14 @@ void TForm1::BuildStatusBar() {
 
 void TForm1::CheckControl() {
     ui::Guarded(this, [this] {
-        ControlReading reading = ControlReading::Ready;
-        if (Tavi1->MissedCalls() == kControlFailedStatus) {
-            reading = ControlReading::Failed;
-        } else if (Tavi1->IsBusy() != 0) {
-            reading = ControlReading::Busy;
-        }
+        const ControlReading reading = line_->Reading();
         logic_.ControlChecked(reading);
-        if (reading == ControlReading::Ready && fetchWhenAnswered_) {
-            fetchWhenAnswered_ = false;
-            FetchKeptCalls();
-        }
+        line_->Checked(reading, logic_.UnitFound());
     });
 }
 
 void TForm1::KeptCalls1Click() {
-    ui::Guarded(this, [this] { FetchKeptCalls(); });
-}
-
-// Asks the unit for the calls it kept. The control reads them while the
-// program goes on, and raises each record as it arrives and the read's end.
-void TForm1::FetchKeptCalls() {
-    if (fetching_) return;
-    if (!logic_.UnitFound()) {
-        NotePanel->setText(QStringLiteral("No unit to ask for its kept calls"));
-        return;
-    }
-    if (Tavi1->GetMissedCalls() != 0) {
-        NotePanel->setText(QStringLiteral("The unit did not give its kept calls"));
-        return;
-    }
-    fetching_ = true;
-    keptAdded_ = 0;
-    keptBatch_.emplace(data_.CallLog().Table());
-    NotePanel->setText(QStringLiteral("Reading the calls the unit kept\u2026"));
-}
-
-void TForm1::KeptCallArrived(std::int16_t slot) {
-    std::vector<::KeptCall> calls;
-    calls.push_back(::KeptCall{Tavi1->CallTime(slot), Tavi1->PhoneNumber(slot), Tavi1->CallName(slot)});
-    // A record after the read gave up is a read of its own.
-    KeptCallBatch late(data_.CallLog().Table());
-    KeptCallBatch& batch = fetching_ && keptBatch_ ? *keptBatch_ : late;
-    const std::size_t added =
-        batch.Add(data_.CallLog().Table(), std::move(calls), data_.PhoneBook().Table(), UseNetworkName(), clock_);
-    if (added == 0) return;
-    CallEvent kept;
-    kept.kind = CallEvent::Kind::Kept;
-    kept.when = clock_.Now();
-    for (const std::string& failure : data_.CallEvents().Publish(kept))
-        std::fprintf(stderr, "BrisaRinglore: kept calls could not be passed on: %s\n", failure.c_str());
-    SaveCallLog();
-    if (fetching_) {
-        keptAdded_ += added;
-        return;
-    }
-    // A record the unit sent after its read had given up.
-    NotePanel->setText(QStringLiteral("1 more call kept by the unit added to the call log"));
-    KeptCallsAdded(added);
-}
-
-void TForm1::KeptCallsRead(std::int16_t result) {
-    if (!fetching_) return;
-    fetching_ = false;
-    keptBatch_.reset();
-    const std::size_t added = std::exchange(keptAdded_, 0);
-    const QString count = added == 1 ? QStringLiteral("1 call kept by the unit added to the call log")
-                                     : QStringLiteral("%1 calls kept by the unit added to the call log").arg(added);
-    QString note = count;
-    if (result == 1) note = QStringLiteral("The unit keeps no calls");
-    if (result == 3) note = QStringLiteral("The unit stopped answering; ") + count;
-    if (result != 0 && result != 1 && result != 3) note = QStringLiteral("The unit did not give its kept calls; ") + count;
-    NotePanel->setText(note);
-    KeptCallsAdded(added);
+    ui::Guarded(this, [this] { line_->FetchKeptCalls(logic_.UnitFound()); });
 }
 
 void TForm1::UpdateDateTimePanel() {
@@ -404,38 +352,6 @@ void TForm1::UpdateDateTimePanel() {
     const QDateTime now = QDateTime::currentDateTime();
     DateTimePanel->setText(locale.toString(now, QStringLiteral("dd MMMM yyyy")) + QLatin1Char(' ') +
                            locale.toString(now, QStringLiteral("hh:mm:ss")));
-}
-
-void TForm1::ConnectControlEvents() {
-    Tavi1->OnPhoneNumberChanged = [this](const std::string& number) { Tavi1PhoneNumberChanged(number); };
-    Tavi1->OnStatusChanged = [this](std::int16_t status) { Tavi1StatusChanged(status); };
-    Tavi1->OnDialedChar = [this](const std::string& text) { Tavi1DialedChar(text); };
-    Tavi1->OnEventChanged = [this](std::int16_t code) { Tavi1EventChanged(code); };
-    Tavi1->OnKeptCallArrived = [this](std::int16_t slot) { ui::Guarded(this, [&] { KeptCallArrived(slot); }); };
-    Tavi1->OnKeptCallsRead = [this](std::int16_t result) { ui::Guarded(this, [&] { KeptCallsRead(result); }); };
-    // An exception that escapes a handler is shown and stays on this side.
-    Tavi1->OnHandlerException = [this](std::exception_ptr error) { ui::ReportException(this, error); };
-
-    // The control's queue is read on this thread whenever it has something,
-    // also while a modal window or a message box runs its own loop.
-    controlNotifier_ = new QSocketNotifier(Tavi1->MessageFd(), QSocketNotifier::Read, this);
-    connect(controlNotifier_, &QSocketNotifier::activated, this, [this] {
-        ++dispatchDepth_;
-        ui::Guarded(this, [this] { Tavi1->DispatchMessages(); });
-        --dispatchDepth_;
-        LogDeviceErrors();
-    });
-}
-
-void TForm1::LogDeviceErrors() {
-    // What the serial port and the link reported, with the system's reason,
-    // goes to the program's log; the window shows only whether a unit answers.
-    try {
-        for (const std::string& report : Tavi1->TakeDeviceErrors())
-            std::fprintf(stderr, "BrisaRinglore: the unit's port reported: %s\n", report.c_str());
-    } catch (const std::exception&) {
-        // A control that cannot be asked has nothing to tell.
-    }
 }
 
 QPixmap TForm1::HookPicture(const char* fileName) const {
@@ -489,15 +405,6 @@ void TForm1::Integrations1Click() {
 }
 
 void TForm1::ApplyIntegrations() { integrations_->Apply(data_.Integrations()); }
-
-bool TForm1::UseNetworkName() const { return data_.Integrations().NetworkName; }
-
-bool TForm1::FetchAtConnect() const { return data_.Integrations().FetchAtStart; }
-
-void TForm1::KeptCallsAdded(std::size_t added) {
-    if (added == 0) return;
-    integrations_->NotifyNote(FromQString(NotePanel->text()));
-}
 
 void TForm1::About2Click() {
     ui::Guarded(this, [this] { windows_.about->exec(); });
@@ -559,29 +466,13 @@ void TForm1::MarkPortItem(int port) {
     for (int n = 1; n <= 4; ++n) ComItems[n - 1]->setChecked(n == port);
 }
 
-std::int16_t TForm1::ConnectControl(const std::string& portName) { return ConnectAndFetch(portName); }
-
-std::int16_t TForm1::ConnectAndFetch(const std::string& portName) {
-    const std::int16_t result = Tavi1->Connect(portName);
-    fetchWhenAnswered_ = result == 0 && FetchAtConnect();
-    return result;
-}
+std::int16_t TForm1::ConnectControl(const std::string& portName) { return line_->Connect(portName); }
 
 std::optional<std::int16_t> TForm1::ReconnectControl(const std::string& portName) {
-    // Never while the old control's dispatch is on the stack below us.
-    if (dispatchDepth_ > 0) return std::nullopt;
-    auto fresh = std::make_unique<tavilib::TTavi>(data_.ProgramFolder());
-    delete controlNotifier_;
-    controlNotifier_ = nullptr;
-    Tavi1 = std::move(fresh);  // the old control disconnects as it goes
-    fetching_ = false;         // a read under way ended with it
-    keptAdded_ = 0;
-    keptBatch_.reset();
-    ConnectControlEvents();
-    return ConnectAndFetch(portName);
+    return line_->Reconnect(portName);
 }
 
-void TForm1::DisconnectControl() { (void)Tavi1->Disconnect(); }
+void TForm1::DisconnectControl() { line_->Disconnect(); }
 
 void TForm1::SetConnectionText(const std::string& text) {
     TextPanel->setText(ToQString(text));
@@ -605,7 +496,7 @@ void TForm1::ShowUnitState(bool present, const std::string& reason) {
     TextPanel->setToolTip(ToQString(reason));
     ShowLed();
     tray_->SetUnitState(present ? QStringLiteral("Unit found") : QStringLiteral("No unit: ") + ToQString(reason));
-    LogDeviceErrors();
+    line_->LogDeviceErrors();
     if (present) {
         std::fprintf(stderr, "BrisaRinglore: %s\n", kUnitFoundText);
     } else {
@@ -656,18 +547,6 @@ void TForm1::ShowHookPicture(bool offHook) {
     const QPixmap picture = HookPicture(offHook ? "offhook.bmp" : "onhook.bmp");
     Image2->setPixmap(picture);
     tray_->SetPicture(picture);
-}
-
-std::string TForm1::NetworkName() {
-    if (!data_.Integrations().NetworkName) return {};
-    // Asked before the row is written: a control that cannot answer leaves
-    // the caller unnamed, never the call unrecorded.
-    try {
-        return Tavi1->CallName(0);
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "BrisaRinglore: the network's name could not be read: %s\n", e.what());
-        return {};
-    }
 }
 
 void TForm1::SetLedBusy(bool busy) {

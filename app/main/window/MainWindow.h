@@ -1,8 +1,9 @@
 #pragma once
 // TForm1, the main window: the live call grid, the hook picture, the status
-// bar, the menu, and the caller-ID control Tavi1. Its start-up and close path
-// live in MainFormLogic and its call handling in CallHandler; this class only
-// shows, forwards and wires.
+// bar, the menu, and the other windows. Its start-up and close path live in
+// MainFormLogic, the control in LineControl, its call handling in CallHandler
+// and what passes calls on in the listeners of the call events; this class
+// only shows, forwards and wires.
 #include <QMainWindow>
 #include <QTimer>
 #include <memory>
@@ -13,7 +14,6 @@
 #include "app/lineside/SystemLineSide.h"
 #include "app/main/calls/CallClockQt.h"
 #include "app/main/calls/CallHandler.h"
-#include "app/main/calls/KeptCalls.h"
 #include "app/main/calls/LiveCallGrid.h"
 #include "app/main/startup/MainFormLogic.h"
 #include "app/main/startup/ProgramData.h"
@@ -35,6 +35,7 @@ class TIntegrations;
 class TrayIcon;
 class CallIntegrations;
 class UnansweredCheck;
+class LineControl;
 
 namespace tavilib {
 class TTavi;
@@ -84,7 +85,7 @@ public:
     LiveCallGrid& LiveGrid() { return data_.LiveGrid(); }
     CallHandler& Handler() { return data_.Calls(); }
     const ProgramWindows& Windows() const { return windows_; }
-    tavilib::TTavi& Control() { return *Tavi1; }
+    tavilib::TTavi& Control();
 
     // SIGTERM, SIGINT, the end of the session: saves everything and
     // disconnects without asking anything; the program then ends. Returns
@@ -146,7 +147,6 @@ private:
     void BuildMenu();
     void BuildStatusBar();
     void BuildGrid();
-    void ConnectControlEvents();
     void UpdateDateTimePanel();
     void CheckControl();
     void ShowLed();
@@ -157,22 +157,6 @@ private:
     // The caller pop-up, shown without waiting for it to close.
     void ShowPopup(const std::string& caption, const std::string& name, const std::string& number,
                    const std::string& company);
-    // The name the network sent with the incoming call, when the user wants
-    // it; else empty.
-    std::string NetworkName();
-    // Writes the control's device reports not yet taken to standard error.
-    void LogDeviceErrors();
-    void FetchKeptCalls();
-    std::int16_t ConnectAndFetch(const std::string& portName);
-    // The integrations' settings as they bear on the call handling.
-    bool UseNetworkName() const;
-    bool FetchAtConnect() const;
-    void KeptCallsAdded(std::size_t added);
-    // The control's read of the kept calls: each record goes into the call
-    // log as it arrives (the unit hands each out once); the end says how
-    // many came and whether the unit stopped answering.
-    void KeptCallArrived(std::int16_t slot);
-    void KeptCallsRead(std::int16_t result);
 
     // MainFormHost
     void MarkPortItem(int port) override;
@@ -207,28 +191,18 @@ private:
     void CellChanged(std::size_t column, std::size_t row) override;
 
     ProgramData& data_;
-    std::unique_ptr<tavilib::TTavi> Tavi1;
+    // The control, its events and the unit's kept calls.
+    std::unique_ptr<LineControl> line_;
     MainFormLogic logic_;
     TextTableModel* liveModel_ = nullptr;
     QSortFilterProxyModel* liveSort_ = nullptr;
-    QSocketNotifier* controlNotifier_ = nullptr;
     QTimer clockTimer_;
     SystemLineSide lineSide_;
     CallClockQt clock_;
     ProgramWindows windows_;
     bool ledBusy_ = false;
     bool unitPresent_ = true;
-    // How deep the control's message dispatch is nested (a handler showing a
-    // box dispatches further events): the control is never replaced while
-    // its dispatch is on the stack.
-    int dispatchDepth_ = 0;
     std::vector<std::string> startupReports_;
-    // Fetch the unit's kept calls once it answers (after every connect, when
-    // the user wants that).
-    bool fetchWhenAnswered_ = false;
-    bool fetching_ = false;
-    std::size_t keptAdded_ = 0;  // rows the read under way has added
-    std::optional<KeptCallBatch> keptBatch_;  // the read under way
     // A caller whose pop-up came before its window existed.
     struct PendingPopup {
         std::string caption, name, number, company;

@@ -1,0 +1,159 @@
+#include "app/main/startup/LineControl.h"
+
+#include <QSocketNotifier>
+#include <cstdio>
+#include <utility>
+#include <vector>
+
+#include "app/tavilib/TTavi.h"
+
+LineControl::LineControl(ProgramData& data, CallClock& clock, QObject* parent)
+    : QObject(parent),
+      data_(data),
+      clock_(clock),
+      control_(std::make_unique<tavilib::TTavi>(data.ProgramFolder())) {}
+
+LineControl::~LineControl() {
+    delete notifier_;
+    notifier_ = nullptr;
+}
+
+void LineControl::Start(Host host) {
+    host_ = std::move(host);
+    HookUp();
+}
+
+void LineControl::HookUp() {
+    control_->OnPhoneNumberChanged = [this](const std::string& number) { host_.phoneNumber(number); };
+    control_->OnStatusChanged = [](std::int16_t) {
+        // The hook state arrives as EventChanged as well; nothing to do here.
+    };
+    control_->OnDialedChar = [this](const std::string& text) { host_.dialledChar(text); };
+    control_->OnEventChanged = [this](std::int16_t code) { host_.hookEvent(code); };
+    control_->OnKeptCallArrived = [this](std::int16_t slot) { host_.guarded([&] { KeptCallArrived(slot); }); };
+    control_->OnKeptCallsRead = [this](std::int16_t result) { host_.guarded([&] { KeptCallsRead(result); }); };
+    // An exception that escapes a handler is shown and stays on this side.
+    control_->OnHandlerException = [this](std::exception_ptr error) { host_.reportException(error); };
+
+    notifier_ = new QSocketNotifier(control_->MessageFd(), QSocketNotifier::Read, this);
+    connect(notifier_, &QSocketNotifier::activated, this, [this] {
+        ++dispatchDepth_;
+        host_.guarded([this] { control_->DispatchMessages(); });
+        --dispatchDepth_;
+        LogDeviceErrors();
+    });
+}
+
+std::int16_t LineControl::Connect(const std::string& portName) {
+    const std::int16_t result = control_->Connect(portName);
+    fetchWhenAnswered_ = result == 0 && data_.Integrations().FetchAtStart;
+    return result;
+}
+
+std::optional<std::int16_t> LineControl::Reconnect(const std::string& portName) {
+    // Never while the old control's dispatch is on the stack below us.
+    if (dispatchDepth_ > 0) return std::nullopt;
+    auto fresh = std::make_unique<tavilib::TTavi>(data_.ProgramFolder());
+    delete notifier_;
+    notifier_ = nullptr;
+    control_ = std::move(fresh);  // the old control disconnects as it goes
+    fetching_ = false;            // a read under way ended with it
+    keptAdded_ = 0;
+    keptBatch_.reset();
+    HookUp();
+    return Connect(portName);
+}
+
+void LineControl::Disconnect() { (void)control_->Disconnect(); }
+
+ControlReading LineControl::Reading() {
+    if (control_->MissedCalls() == kControlFailedStatus) return ControlReading::Failed;
+    if (control_->IsBusy() != 0) return ControlReading::Busy;
+    return ControlReading::Ready;
+}
+
+void LineControl::Checked(ControlReading reading, bool unitFound) {
+    if (reading != ControlReading::Ready || !fetchWhenAnswered_) return;
+    fetchWhenAnswered_ = false;
+    FetchKeptCalls(unitFound);
+}
+
+void LineControl::FetchKeptCalls(bool unitFound) {
+    if (fetching_) return;
+    if (!unitFound) {
+        Note("No unit to ask for its kept calls", false);
+        return;
+    }
+    if (control_->GetMissedCalls() != 0) {
+        Note("The unit did not give its kept calls", false);
+        return;
+    }
+    fetching_ = true;
+    keptAdded_ = 0;
+    keptBatch_.emplace(data_.CallLog().Table());
+    Note("Reading the calls the unit kept\x85", false);  // Windows-1252 ellipsis
+}
+
+void LineControl::KeptCallArrived(std::int16_t slot) {
+    std::vector<::KeptCall> calls;
+    calls.push_back(::KeptCall{control_->CallTime(slot), control_->PhoneNumber(slot), control_->CallName(slot)});
+    // A record after the read gave up is a read of its own.
+    KeptCallBatch late(data_.CallLog().Table());
+    KeptCallBatch& batch = fetching_ && keptBatch_ ? *keptBatch_ : late;
+    const std::size_t added = batch.Add(data_.CallLog().Table(), std::move(calls), data_.PhoneBook().Table(),
+                                        data_.Integrations().NetworkName, clock_);
+    if (added == 0) return;
+    CallEvent kept;
+    kept.kind = CallEvent::Kind::Kept;
+    kept.when = clock_.Now();
+    for (const std::string& failure : data_.CallEvents().Publish(kept))
+        std::fprintf(stderr, "BrisaRinglore: kept calls could not be passed on: %s\n", failure.c_str());
+    if (const std::optional<std::string> notice = data_.CallLog().Save()) host_.message(*notice);
+    if (fetching_) {
+        keptAdded_ += added;
+        return;
+    }
+    // A record the unit sent after its read had given up.
+    Note("1 more call kept by the unit added to the call log", true);
+}
+
+void LineControl::KeptCallsRead(std::int16_t result) {
+    if (!fetching_) return;
+    fetching_ = false;
+    keptBatch_.reset();
+    const std::size_t added = std::exchange(keptAdded_, 0);
+    const std::string count = added == 1 ? std::string("1 call kept by the unit added to the call log")
+                                         : std::to_string(added) + " calls kept by the unit added to the call log";
+    std::string note = count;
+    if (result == 1) note = "The unit keeps no calls";
+    if (result == 3) note = "The unit stopped answering; " + count;
+    if (result != 0 && result != 1 && result != 3) note = "The unit did not give its kept calls; " + count;
+    Note(note, added != 0);
+}
+
+void LineControl::Note(const std::string& text, bool added) {
+    if (host_.keptNote) host_.keptNote(text, added);
+}
+
+std::string LineControl::NetworkName() {
+    if (!data_.Integrations().NetworkName) return {};
+    // Asked before the row is written: a control that cannot answer leaves
+    // the caller unnamed, never the call unrecorded.
+    try {
+        return control_->CallName(0);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "BrisaRinglore: the network's name could not be read: %s\n", e.what());
+        return {};
+    }
+}
+
+void LineControl::LogDeviceErrors() {
+    // What the serial port and the link reported, with the system's reason,
+    // goes to the program's log; the window shows only whether a unit answers.
+    try {
+        for (const std::string& report : control_->TakeDeviceErrors())
+            std::fprintf(stderr, "BrisaRinglore: the unit's port reported: %s\n", report.c_str());
+    } catch (const std::exception&) {
+        // A control that cannot be asked has nothing to tell.
+    }
+}
