@@ -2,6 +2,9 @@
 // lines, messages passed on, and clients that leave or are sent away.
 
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
 
 #include <cstdio>
 #include <string>
@@ -172,6 +175,35 @@ TEST(LineServer, ClientsOutsideTheAllowedRangesAreClosedAtOnce) {
     LineServer server;
     server.Start(LoopbackSettings("bad, 127.0.0.1, ::1/200"));
     EXPECT_EQ(server.RejectedRanges(), (std::vector<std::string>{"bad", "::1/200"}));
+}
+
+// A client on IPv6 loopback reaches the same socket as the IPv4 ones, and
+// is matched against the IPv6 ranges.
+TEST(LineServer, IPv6ClientsAreMatchedByTheirOwnRanges) {
+    const std::string startup = StartupBlock({}, CallLogEnd::NoLog);
+    for (const auto& [allowFrom, served] : std::vector<std::pair<const char*, bool>>{
+             {"::1", true}, {"", true}, {"127.0.0.0/8", false}, {"fd00::/8", false}}) {
+        LineServer server;
+        server.Start(LoopbackSettings(allowFrom));
+        UniqueFd fd(::socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, 0));
+        sockaddr_in6 address{};
+        address.sin6_family = AF_INET6;
+        address.sin6_addr = in6addr_loopback;
+        address.sin6_port = htons(server.Port());
+        if (!fd || ::connect(fd.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+            GTEST_SKIP() << "no IPv6 loopback here";
+        }
+        pollfd p{fd.Get(), POLLIN, 0};
+        std::string received;
+        char buffer[512];
+        while (::poll(&p, 1, 2000) > 0) {
+            const ssize_t n = ::recv(fd.Get(), buffer, sizeof buffer, 0);
+            if (n <= 0) break;
+            received.append(buffer, static_cast<std::size_t>(n));
+            if (received.size() >= startup.size()) break;
+        }
+        EXPECT_EQ(received, served ? startup : "") << allowFrom;
+    }
 }
 
 TEST(LineServer, PortTakenIsReportedAndTheServerStaysStopped) {
