@@ -8,6 +8,7 @@
 #include "app/files/UserError.h"
 #include "app/integrations/mqtt/TopicPrefix.h"
 #include "app/files/IniText.h"
+#include "app/numbers/NumberForms.h"
 
 namespace {
 
@@ -15,7 +16,8 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 // Longest text value taken from the file, in bytes, as for callerid.ini.
 constexpr std::size_t kMaxTextLength = 2047;
 
-enum class Kind { Switch, Port, Text };
+// Code and Minutes values, like switches and ports, may have a comment.
+enum class Kind { Switch, Port, Text, Code, Minutes };
 
 struct KeyPlace {
     IntegrationKey key;
@@ -25,7 +27,7 @@ struct KeyPlace {
 };
 
 // File order: the order in which WriteAll writes a new file.
-constexpr std::array<KeyPlace, 10> kPlaces = {{
+constexpr std::array<KeyPlace, 16> kPlaces = {{
     {IntegrationKey::NotifyEnabled, "Notify", "Enabled", Kind::Switch},
     {IntegrationKey::NetworkName, "Names", "NetworkName", Kind::Switch},
     {IntegrationKey::FetchAtStart, "UnitStore", "FetchAtStart", Kind::Switch},
@@ -36,7 +38,16 @@ constexpr std::array<KeyPlace, 10> kPlaces = {{
     {IntegrationKey::MqttUsername, "MQTT", "Username", Kind::Text},
     {IntegrationKey::MqttPassword, "MQTT", "Password", Kind::Text},
     {IntegrationKey::MqttDiscovery, "MQTT", "Discovery", Kind::Switch},
+    {IntegrationKey::NumbersCountry, "Numbers", "Country", Kind::Code},
+    {IntegrationKey::ContactsVCardFile, "Contacts", "VCardFile", Kind::Text},
+    {IntegrationKey::CardDavUrl, "Contacts", "CardDavUrl", Kind::Text},
+    {IntegrationKey::CardDavUser, "Contacts", "CardDavUser", Kind::Text},
+    {IntegrationKey::CardDavPassword, "Contacts", "CardDavPassword", Kind::Text},
+    {IntegrationKey::CardDavMinutes, "Contacts", "CardDavMinutes", Kind::Minutes},
 }};
+
+// The longest wait between two looks at the CardDAV book: a day.
+constexpr std::int32_t kMaxCardDavMinutes = 1440;
 
 const KeyPlace& PlaceOf(IntegrationKey key) {
     for (const KeyPlace& place : kPlaces) {
@@ -92,6 +103,12 @@ std::string ValueOf(IntegrationKey key, const IntegrationSettings& s) {
     case IntegrationKey::MqttUsername: return s.MqttUsername;
     case IntegrationKey::MqttPassword: return s.MqttPassword;
     case IntegrationKey::MqttDiscovery: return Bool(s.MqttDiscovery);
+    case IntegrationKey::NumbersCountry: return s.NumbersCountry;
+    case IntegrationKey::ContactsVCardFile: return s.ContactsVCardFile;
+    case IntegrationKey::CardDavUrl: return s.CardDavUrl;
+    case IntegrationKey::CardDavUser: return s.CardDavUser;
+    case IntegrationKey::CardDavPassword: return s.CardDavPassword;
+    case IntegrationKey::CardDavMinutes: return std::to_string(s.CardDavMinutes);
     }
     return {};
 }
@@ -110,9 +127,12 @@ std::string WithValue(std::string_view text, const KeyPlace& place, std::string 
 }
 
 bool HoldsPassword(std::string_view text) {
-    const auto& place = PlaceOf(IntegrationKey::MqttPassword);
-    const auto value = FindIniValue(text, place.section, place.name);
-    return value && !value->empty();
+    for (const IntegrationKey key : {IntegrationKey::MqttPassword, IntegrationKey::CardDavPassword}) {
+        const auto& place = PlaceOf(key);
+        const auto value = FindIniValue(text, place.section, place.name);
+        if (value && !value->empty()) return true;
+    }
+    return false;
 }
 
 class Reader {
@@ -147,6 +167,32 @@ public:
         if (const auto value = FindIniValue(text_, place.section, place.name)) {
             field = std::string(value->substr(0, kMaxTextLength));
         }
+    }
+
+    void Minutes(IntegrationKey key, std::int32_t& field) {
+        const KeyPlace& place = PlaceOf(key);
+        const auto value = Value(place);
+        if (!value) return;
+        const auto number = ParseIniInteger(*value);
+        if (number && *number >= 1 && *number <= kMaxCardDavMinutes) {
+            field = *number;
+            return;
+        }
+        Report(place, *value,
+               " is not a number of minutes (1 to " + std::to_string(kMaxCardDavMinutes) + "); " +
+                   std::to_string(field) + " is used.");
+    }
+
+    // A region the number library does not know counts as none.
+    void Country(IntegrationKey key, std::string& field) {
+        const KeyPlace& place = PlaceOf(key);
+        const auto value = Value(place);
+        if (!value) return;
+        if (value->empty() || IsKnownCountry(*value)) {
+            field = std::string(*value);
+            return;
+        }
+        Report(place, *value, " is not a country (a region such as GB or DE); numbers are compared as written.");
     }
 
     // A host name holds no blank: one there is most often a comment that a
@@ -191,6 +237,12 @@ IntegrationsReading ReadIntegrationSettings(std::string_view text) {
     reader.Text(IntegrationKey::MqttUsername, s.MqttUsername);
     reader.Text(IntegrationKey::MqttPassword, s.MqttPassword);
     reader.Switch(IntegrationKey::MqttDiscovery, s.MqttDiscovery);
+    reader.Country(IntegrationKey::NumbersCountry, s.NumbersCountry);
+    reader.Text(IntegrationKey::ContactsVCardFile, s.ContactsVCardFile);
+    reader.Text(IntegrationKey::CardDavUrl, s.CardDavUrl);
+    reader.Text(IntegrationKey::CardDavUser, s.CardDavUser);
+    reader.Text(IntegrationKey::CardDavPassword, s.CardDavPassword);
+    reader.Minutes(IntegrationKey::CardDavMinutes, s.CardDavMinutes);
     reading.problems = std::move(reader.problems);
     if (const auto why = mqtt::PrefixProblem(s.MqttTopicPrefix)) {
         reading.problems.push_back(std::string(kIntegrationsFileName) +

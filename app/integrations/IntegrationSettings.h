@@ -28,6 +28,18 @@ struct IntegrationSettings {
     std::string MqttUsername;
     std::string MqttPassword;     // never logged or shown
     bool MqttDiscovery = true;    // Home Assistant discovery messages
+    // [Numbers] Country: an ISO 3166 region (GB, DE) whose telephone numbers
+    // are compared in any written form; empty: byte-exact look-ups only. An
+    // unknown region is reported and read as empty.
+    std::string NumbersCountry;
+    // [Contacts]: a .vcf file or a folder of them, and a CardDAV address
+    // book (the collection's URL) with its account, looked at every
+    // CardDavMinutes (1 to 1440). Empty texts: not used.
+    std::string ContactsVCardFile;
+    std::string CardDavUrl;
+    std::string CardDavUser;
+    std::string CardDavPassword;  // never logged or shown
+    std::int32_t CardDavMinutes = 15;
 
     bool operator==(const IntegrationSettings&) const = default;
 };
@@ -56,6 +68,12 @@ enum class IntegrationKey {
     MqttUsername,
     MqttPassword,
     MqttDiscovery,
+    NumbersCountry,
+    ContactsVCardFile,
+    CardDavUrl,
+    CardDavUser,
+    CardDavPassword,
+    CardDavMinutes,
 };
 
 // Every field from the text of the file.
@@ -65,7 +83,8 @@ IntegrationsReading ReadIntegrationSettings(std::string_view text);
 // is missing or cannot be read gives the defaults); each write goes to the
 // file at once, crash-safe like every save of the program (the old file or
 // the new one, never a part). A write rewrites the key's line and keeps the
-// comment after a switch or number. While the file holds a password it is
+// comment after a switch or number. While the file holds a password (MQTT's
+// or CardDAV's) it is
 // readable and writable by its owner alone (mode 0600), and it never has
 // another mode for a moment: the new file is created with that mode before
 // any byte is written and then renamed over the old one. Without a password

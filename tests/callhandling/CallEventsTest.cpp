@@ -134,7 +134,7 @@ TEST(CallEvents, TheLineTheAnswerTheDigitsAndWhoNamedTheCaller) {
     f.publisher.Add("test", [&](const CallEvent& event) {
         static constexpr const char* kKinds[] = {"ring",   "answered", "digit",    "dialled", "ended",
                                                  "missed", "kept",     "off hook", "on hook"};
-        static constexpr const char* kSources[] = {"none", "book", "network"};
+        static constexpr const char* kSources[] = {"none", "book", "network", "address book"};
         EXPECT_FALSE(event.when.time.empty());
         events.push_back(std::string(kKinds[static_cast<int>(event.kind)]) + " " + event.number + "|" + event.name +
                          "|" + kSources[static_cast<int>(event.nameSource)]);

@@ -217,7 +217,9 @@ struct CallFixture {
                                                      const std::string& number, const std::string& company) {
             window.ShowPopup(caption, name, number, company);
         }));
-    CallHandler handler{settings, live,  log,       phoneBook, window, lineSide, clock,
+    // Named from the phone book alone until a test gives a country or contacts.
+    CallerNames names{phoneBook};
+    CallHandler handler{settings, live,  log,       names, window, lineSide, clock,
                         window,   publisher, [this] { return window.networkName; }};
 };
 

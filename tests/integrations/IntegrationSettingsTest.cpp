@@ -215,12 +215,21 @@ TEST(IntegrationSettings, EveryFieldSurvivesARoundTrip) {
     s.MqttTopicPrefix = "house/phone";
     s.MqttUsername = "ringlore";
     s.MqttPassword = "p=w;rd\xE9";  // "=" and ";" are value text; \xE9 is Windows-1252
+    s.NumbersCountry = "gb";
+    s.ContactsVCardFile = "/home/ann/My Contacts/all.vcf";
+    s.CardDavUrl = "https://dav.example.org/ann/book/";
+    s.CardDavUser = "ann";
+    s.CardDavPassword = "s3cret ; too";
+    s.CardDavMinutes = 1440;
     file.WriteAll(s);
     EXPECT_EQ(file.Read(), s);
     EXPECT_EQ(ReadFile(file.Path()),
               "[Notify]\r\nEnabled=1\r\n[Names]\r\nNetworkName=1\r\n[UnitStore]\r\nFetchAtStart=1\r\n"
               "[MQTT]\r\nEnabled=1\r\nHost=10.0.0.5\r\nPort=65535\r\nTopicPrefix=house/phone\r\n"
-              "Username=ringlore\r\nPassword=p=w;rd\xE9\r\nDiscovery=0\r\n");
+              "Username=ringlore\r\nPassword=p=w;rd\xE9\r\nDiscovery=0\r\n"
+              "[Numbers]\r\nCountry=gb\r\n[Contacts]\r\nVCardFile=/home/ann/My Contacts/all.vcf\r\n"
+              "CardDavUrl=https://dav.example.org/ann/book/\r\nCardDavUser=ann\r\nCardDavPassword=s3cret ; too\r\n"
+              "CardDavMinutes=1440\r\n");
 }
 
 TEST(IntegrationSettings, AFileWithAPasswordIsTheOwnersAlone) {
@@ -283,6 +292,62 @@ TEST(IntegrationSettings, AWriteThatFailsNamesTheFileAndNotThePassword) {
         EXPECT_EQ(std::string(error.what()), "Unable to write to " + path);
     }
     EXPECT_EQ(file.Read(), IntegrationSettings());
+}
+
+// The country and the CardDAV minutes: what can be used is taken (a comment
+// after it allowed), anything else is named and counts as the default.
+TEST(IntegrationSettings, CountryAndMinutesProblems) {
+    const struct {
+        const char* line;
+        const char* country;
+        std::int32_t minutes;
+        const char* problem;  // empty: none
+    } cases[] = {
+        {"[Numbers]\r\nCountry=DE   ; Germany", "DE", 15, ""},
+        {"[numbers]\r\ncountry=gb", "gb", 15, ""},
+        {"[Numbers]\r\nCountry=", "", 15, ""},
+        {"[Numbers]\r\nCountry=XX", "", 15,
+         "integrations.ini: [Numbers] Country=XX is not a country (a region such as GB or DE); numbers are compared "
+         "as written."},
+        {"[Numbers]\r\nCountry=United Kingdom", "", 15,
+         "integrations.ini: [Numbers] Country=United Kingdom is not a country (a region such as GB or DE); numbers "
+         "are compared as written."},
+        {"[Contacts]\r\nCardDavMinutes=60 ; an hour", "", 60, ""},
+        {"[Contacts]\r\nCardDavMinutes=0", "", 15,
+         "integrations.ini: [Contacts] CardDavMinutes=0 is not a number of minutes (1 to 1440); 15 is used."},
+        {"[Contacts]\r\nCardDavMinutes=1441", "", 15,
+         "integrations.ini: [Contacts] CardDavMinutes=1441 is not a number of minutes (1 to 1440); 15 is used."},
+        {"[Contacts]\r\nCardDavMinutes=soon", "", 15,
+         "integrations.ini: [Contacts] CardDavMinutes=soon is not a number of minutes (1 to 1440); 15 is used."},
+    };
+    for (const auto& c : cases) {
+        const IntegrationsReading reading = ReadIntegrationSettings(std::string(c.line) + "\r\n");
+        EXPECT_EQ(reading.settings.NumbersCountry, c.country) << c.line;
+        EXPECT_EQ(reading.settings.CardDavMinutes, c.minutes) << c.line;
+        const std::vector<std::string> problems =
+            *c.problem == '\0' ? std::vector<std::string>{} : std::vector<std::string>{c.problem};
+        EXPECT_EQ(reading.problems, problems) << c.line;
+    }
+}
+
+// The CardDAV password makes the file private as MQTT's does, and no
+// problem sentence ever holds it.
+TEST(IntegrationSettings, ACardDavPasswordMakesTheFileTheOwnersAlone) {
+    TempFolder dir;
+    IntegrationsFile file(dir.File(kIntegrationsFileName));
+    IntegrationSettings s;
+    s.CardDavUrl = "https://dav.example.org/book/";
+    file.Write(IntegrationKey::CardDavUrl, s);
+    EXPECT_EQ(ModeOf(file.Path()), 0666 & ~CurrentUmask());
+    s.CardDavPassword = "hunter2";
+    file.Write(IntegrationKey::CardDavPassword, s);
+    EXPECT_EQ(ModeOf(file.Path()), 0600u);
+    EXPECT_EQ(file.Read(), s);
+    EXPECT_EQ(ReadFile(file.Path()), "[Contacts]\r\nCardDavUrl=https://dav.example.org/book/\r\nCardDavPassword=hunter2\r\n");
+
+    WriteFile(file.Path(), "[Contacts]\r\nCardDavPassword=hunter2\r\nCardDavMinutes=x\r\n[Numbers]\r\nCountry=ZZ\r\n");
+    for (const std::string& problem : file.ReadWithProblems().problems)
+        EXPECT_EQ(problem.find("hunter2"), std::string::npos) << problem;
 }
 
 }  // namespace

@@ -39,6 +39,7 @@ struct CallEvent {
         None,       // nobody named the caller ("Unknown Caller") or no call
         PhoneBook,  // an entry of the phone book
         Network,    // the name the network sent with the caller ID
+        AddressBook,  // a contact of the user's address books
     };
 
     Kind kind = Kind::Ring;

@@ -66,16 +66,22 @@ constexpr const char* kIn = "IN";
 constexpr const char* kOut = "OUT";
 constexpr const char* kChooseIncoming = "Please choose an incoming number to add";
 
+CallEvent::NameSource NameSourceOf(std::optional<FoundCaller::Source> source) {
+    if (!source) return CallEvent::NameSource::None;
+    return *source == FoundCaller::Source::AddressBook ? CallEvent::NameSource::AddressBook
+                                                       : CallEvent::NameSource::PhoneBook;
+}
+
 }  // namespace
 
 CallHandler::CallHandler(TSettings& settings, LiveCallGrid& liveGrid, CallLogTable& callLog,
-                         const PhoneBookTable& phoneBook, CallRecordKeeping& records, LineSide& lineSide,
+                         const CallerNames& names, CallRecordKeeping& records, LineSide& lineSide,
                          CallClock& clock, CallHandlerEffects& effects, CallEventPublisher& publisher,
                          NetworkNameSource networkName, CallScreen* screen)
     : settings_(settings),
       live_(liveGrid),
       log_(callLog),
-      phoneBook_(phoneBook),
+      names_(names),
       records_(records),
       lineSide_(lineSide),
       clock_(clock),
@@ -139,14 +145,15 @@ CallEvent CallHandler::MakeEvent(CallEvent::Kind kind, std::size_t liveRow) cons
     event.number = event.cells[LIVE_NUMBER];
     event.name = event.cells[LIVE_NAME];
     // The row does not say who named the caller: an incoming call's name is
-    // the book's when the book still gives it, else the network's.
+    // the books' when they still give it, else the network's.
     if (event.cells[LIVE_CALL] == kIn) {
-        if (event.name != kUnknownCaller)
-            event.nameSource = NameIncomingCall(event.number, phoneBook_).name == event.name
-                                   ? CallEvent::NameSource::PhoneBook
-                                   : CallEvent::NameSource::Network;
+        if (event.name != kUnknownCaller) {
+            const IncomingCaller named = NameIncomingCall(event.number, names_);
+            event.nameSource = named.name == event.name ? NameSourceOf(named.source) : CallEvent::NameSource::Network;
+        }
     } else if (!event.name.empty()) {
-        event.nameSource = CallEvent::NameSource::PhoneBook;
+        event.nameSource = liveRow == addressBookOutgoingRow_ ? CallEvent::NameSource::AddressBook
+                                                              : CallEvent::NameSource::PhoneBook;
     }
     return event;
 }
@@ -157,8 +164,8 @@ void CallHandler::IncomingNumber(const std::string& phoneNumber) {
         effects_.WakeMonitor();
         callRowOpen_ = true;
         if (number.starts_with('9')) number.erase(0, 1);
-        IncomingCaller caller = NameIncomingCall(number, phoneBook_);
-        auto source = caller.name == kUnknownCaller ? CallEvent::NameSource::None : CallEvent::NameSource::PhoneBook;
+        IncomingCaller caller = NameIncomingCall(number, names_);
+        auto source = caller.name == kUnknownCaller ? CallEvent::NameSource::None : NameSourceOf(caller.source);
         if (source == CallEvent::NameSource::None && networkName_) {
             if (std::string network = CellText(networkName_()); !network.empty()) {
                 caller.name = std::move(network);
@@ -306,7 +313,8 @@ bool CallHandler::NameOutgoing(std::size_t liveRow, std::size_t logRow) {
                           log_.Cell(CALL_LOG_NAME, logRow), log_.Cell(CALL_LOG_COMPANY, logRow)};
     };
     const auto before = cells();
-    const OutgoingCaller caller = NameOutgoingCall(live_.Cell(LIVE_NUMBER, liveRow), settings_, phoneBook_);
+    const OutgoingCaller caller = NameOutgoingCall(live_.Cell(LIVE_NUMBER, liveRow), settings_, names_);
+    addressBookOutgoingRow_ = caller.source == FoundCaller::Source::AddressBook ? liveRow : 0;
     if (caller.name) {
         live_.SetCell(LIVE_NAME, liveRow, *caller.name);
         live_.SetCell(LIVE_COMPANY, liveRow, *caller.company);

@@ -15,9 +15,9 @@
 #include "app/main/calls/CallHandlerEffects.h"
 #include "app/main/calls/CallRecordKeeping.h"
 #include "app/main/calls/CallScreen.h"
+#include "app/main/calls/CallerNames.h"
 #include "app/main/calls/LiveCallGrid.h"
 #include "app/main/settings/Settings.h"
-#include "app/phonebook/PhoneBookTable.h"
 #include "platform/objectmodel/HookEvents.h"
 
 // How long an incoming call may ring without an off hook before it counts as
@@ -60,7 +60,7 @@ public:
 
     // `networkName` may be empty (no network names); without `screen` every
     // call rings.
-    CallHandler(TSettings& settings, LiveCallGrid& liveGrid, CallLogTable& callLog, const PhoneBookTable& phoneBook,
+    CallHandler(TSettings& settings, LiveCallGrid& liveGrid, CallLogTable& callLog, const CallerNames& names,
                 CallRecordKeeping& records, LineSide& lineSide, CallClock& clock, CallHandlerEffects& effects,
                 CallEventPublisher& publisher, NetworkNameSource networkName = {}, CallScreen* screen = nullptr);
 
@@ -128,7 +128,7 @@ private:
     TSettings& settings_;
     LiveCallGrid& live_;
     CallLogTable& log_;
-    const PhoneBookTable& phoneBook_;
+    const CallerNames& names_;
     CallRecordKeeping& records_;
     LineSide& lineSide_;
     CallClock& clock_;
@@ -156,4 +156,7 @@ private:
     // at the next on hook.
     std::vector<std::size_t> answeredRows_;
     std::optional<std::size_t> selectedRow_;
+    // The live row of the outgoing call last named, when an address book
+    // named it (0: none): its events say so.
+    std::size_t addressBookOutgoingRow_ = 0;
 };

@@ -1,25 +1,25 @@
 #include "app/main/calls/CallNaming.h"
 
+#include <utility>
+
 #include "app/main/calls/CallTexts.h"
 
-IncomingCaller NameIncomingCall(std::string_view number, const PhoneBookTable& phoneBook) {
-    const int row = phoneBook.FindEntryByNumber(number);
-    if (row < 0) return {kUnknownCaller, kUnknownCompany};
-    const auto r = static_cast<std::size_t>(row);
-    return {CellText(phoneBook.CellOrEmpty(PHONE_BOOK_NAME, r)), CellText(phoneBook.CellOrEmpty(PHONE_BOOK_COMPANY, r))};
+IncomingCaller NameIncomingCall(std::string_view number, const CallerNames& names) {
+    std::optional<FoundCaller> found = names.Incoming(number);
+    if (!found) return {kUnknownCaller, kUnknownCompany, std::nullopt};
+    return {std::move(found->name), std::move(found->company), found->source};
 }
 
-OutgoingCaller NameOutgoingCall(std::string_view numberCell, const TSettings& settings,
-                                const PhoneBookTable& phoneBook) {
+OutgoingCaller NameOutgoingCall(std::string_view numberCell, const TSettings& settings, const CallerNames& names) {
     const std::string_view prefix = settings.PrefixNumber;
     const bool hasPrefix = settings.Prefix && !prefix.empty() && numberCell.starts_with(prefix);
     const std::string_view number = hasPrefix ? numberCell.substr(prefix.size()) : numberCell;
 
     OutgoingCaller caller;
-    if (const int row = phoneBook.MatchDialledNumber(number); row >= 0) {
-        const auto r = static_cast<std::size_t>(row);
-        caller.name = CellText(phoneBook.CellOrEmpty(PHONE_BOOK_NAME, r));
-        caller.company = CellText(phoneBook.CellOrEmpty(PHONE_BOOK_COMPANY, r));
+    if (std::optional<FoundCaller> found = names.Dialled(number)) {
+        caller.name = std::move(found->name);
+        caller.company = std::move(found->company);
+        caller.source = found->source;
     }
     if (hasPrefix && settings.PrefixBracket) {
         caller.bracketedNumber = std::string(number) + " [" + std::string(prefix) + "]";

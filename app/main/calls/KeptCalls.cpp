@@ -122,6 +122,11 @@ bool KeptCallBatch::WasLoggedBefore(const CallLogTable& log, const std::string& 
 
 std::size_t KeptCallBatch::Add(CallLogTable& log, std::vector<KeptCall> calls, const PhoneBookTable& phoneBook,
                                bool useNetworkName, CallClock& clock) {
+    return Add(log, std::move(calls), CallerNames(phoneBook), useNetworkName, clock);
+}
+
+std::size_t KeptCallBatch::Add(CallLogTable& log, std::vector<KeptCall> calls, const CallerNames& names,
+                               bool useNetworkName, CallClock& clock) {
     const CalendarMinute now = clock.NowMinute();
     std::vector<Dated> dated;
     dated.reserve(calls.size());
@@ -138,7 +143,7 @@ std::size_t KeptCallBatch::Add(CallLogTable& log, std::vector<KeptCall> calls, c
         if (number.starts_with('9')) number.erase(0, 1);
         const CallMoment moment = clock.At(d.minute);
         if (WasLoggedBefore(log, number, moment, d.minute, clock)) continue;
-        IncomingCaller caller = NameIncomingCall(number, phoneBook);
+        IncomingCaller caller = NameIncomingCall(number, names);
         if (caller.name == kUnknownCaller && useNetworkName && !CellText(d.call.name).empty())
             caller.name = CellText(d.call.name);
         if (!log.RowIsBlank(1)) log.InsertCallRow();

@@ -9,6 +9,7 @@
 
 #include "app/calllog/CallLogTable.h"
 #include "app/main/calls/CallClock.h"
+#include "app/main/calls/CallerNames.h"
 #include "app/phonebook/PhoneBookTable.h"
 
 // One call as the unit's store gives it back: its time text ("14-05 15-MAR":
@@ -44,9 +45,13 @@ public:
     // each dated by KeptCallMinute, oldest first so the newest ends on top,
     // without a duration. Each takes a row of its own; only a blank row 1 (a
     // new call log's) is filled in place. A leading "9" of a number is
-    // dropped as for a live call. Named from the phone book; a caller it
-    // does not name takes the network's name when `useNetworkName`,
-    // otherwise "Unknown Caller". Returns how many rows were added.
+    // dropped as for a live call. Named as a live incoming call is, by
+    // `names`; a caller they do not name takes the network's name when
+    // `useNetworkName`, otherwise "Unknown Caller". Returns how many rows
+    // were added.
+    std::size_t Add(CallLogTable& log, std::vector<KeptCall> calls, const CallerNames& names, bool useNetworkName,
+                    CallClock& clock);
+    // Named from the phone book's exact rules only.
     std::size_t Add(CallLogTable& log, std::vector<KeptCall> calls, const PhoneBookTable& phoneBook,
                     bool useNetworkName, CallClock& clock);
 

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "app/files/UserError.h"
+#include "app/main/startup/NamingSettings.h"
 #include "app/web/CallLogPage.h"
 
 ProgramData::ProgramData(std::string programFolder, WorkArea workArea, PageServer::Options serverOptions)
@@ -18,6 +19,14 @@ ProgramData::ProgramData(std::string programFolder, WorkArea workArea, PageServe
 void ProgramData::Load() {
     if (!callLog_) callLog_.emplace(programFolder_);
     if (!phoneBook_) phoneBook_.emplace(programFolder_, workArea_);
+    if (!names_) {
+        names_.emplace(phoneBook_->Table());
+        ApplyNumbers();
+    }
+}
+
+void ProgramData::ApplyNumbers() {
+    if (names_) names_->SetNumbers(NumbersOf(integrations_));
 }
 
 std::optional<std::string> ProgramData::RebuildPage(const std::string& updateTime) {
@@ -32,7 +41,7 @@ std::optional<std::string> ProgramData::RebuildPage(const std::string& updateTim
 CallHandler& ProgramData::StartCallHandling(LineSide& lineSide, CallClock& clock, CallHandlerEffects& effects,
                                             CallHandler::NetworkNameSource networkName) {
     clock_ = &clock;
-    handler_.emplace(settings_, liveGrid_, CallLog().Table(), PhoneBook().Table(), static_cast<CallRecordKeeping&>(*this),
+    handler_.emplace(settings_, liveGrid_, CallLog().Table(), Names(), static_cast<CallRecordKeeping&>(*this),
                      lineSide, clock, effects, callEvents_, std::move(networkName));
     return *handler_;
 }

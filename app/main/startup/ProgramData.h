@@ -14,6 +14,7 @@
 #include "app/integrations/IntegrationSettings.h"
 #include "app/main/calls/CallEventPublisher.h"
 #include "app/main/calls/CallHandler.h"
+#include "app/main/calls/CallerNames.h"
 #include "app/main/calls/CallRecordKeeping.h"
 #include "app/main/calls/LiveCallGrid.h"
 #include "app/main/settings/Settings.h"
@@ -52,6 +53,13 @@ public:
     // it. Returns a failure to show the user now, or none.
     [[nodiscard]] std::optional<std::string> RebuildPage(const std::string& updateTime);
 
+    // Who names a call: the phone book, then the address books with the
+    // country of integrations.ini. Made by Load; the country is applied
+    // there and by ApplyNumbers, the address books' index by their owner.
+    CallerNames& Names() { return *names_; }
+    // Takes integrations.ini's [Numbers] Country as it is now.
+    void ApplyNumbers();
+
     // Makes the call handling over the tables once they are loaded; the
     // main window gives what only it has: the mixer and parallel port, the
     // system clock and the effects on the screen; whoever holds the control
@@ -80,6 +88,7 @@ private:
     TSettings settings_;
     std::optional<CallLogStore> callLog_;
     std::optional<PhoneBookStore> phoneBook_;
+    std::optional<CallerNames> names_;
     LiveCallGrid liveGrid_;
     PageService page_;
     IntegrationsFile integrationsFile_;
