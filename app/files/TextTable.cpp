@@ -14,6 +14,14 @@ std::size_t CellsIn(std::string_view line) {
     return tabs + (!line.empty() && line.back() != '\t' ? 1 : 0);
 }
 
+// How often `byte` occurs in `text`, through the C library's scan.
+std::size_t CountByte(std::string_view text, char byte) {
+    std::size_t count = 0;
+    const char* const end = text.data() + text.size();
+    for (const char* p = text.data(); (p = static_cast<const char*>(std::memchr(p, byte, end - p))); ++p) ++count;
+    return count;
+}
+
 // The text of cell `column` of a line, empty past its last cell.
 std::string_view LineCell(std::string_view line, std::size_t column) {
     for (; column > 0; --column) {
@@ -123,19 +131,15 @@ bool TextTable::Load(std::string text) {
     const std::size_t size = text.size();
     // Room for every line at once, exact for a file of one kind of line end:
     // grown by doubling, the index would take up to twice its size.
-    const auto breaks = static_cast<std::size_t>(std::max(std::count(text.begin(), text.end(), '\n'),
-                                                          std::count(text.begin(), text.end(), '\r')));
+    const std::size_t breaks = std::max(CountByte(text, '\n'), CountByte(text, '\r'));
     loaded.loaded_.reserve(breaks + 1);
     cellCounts.reserve(breaks + 1);
     for (std::size_t start = 0; start < size;) {
         // The line's end and its TABs through the C library's scans: the
         // text holds no NUL, and std::string keeps one after its last byte.
         const std::size_t end = start + std::strcspn(bytes + start, "\r\n");
-        std::size_t tabs = 0;
-        for (const char* tab = bytes + start; (tab = static_cast<const char*>(std::memchr(tab, '\t', bytes + end - tab)));
-             ++tab)
-            ++tabs;
         const std::string_view line(bytes + start, end - start);
+        const std::size_t tabs = CountByte(line, '\t');
         const std::size_t cells = tabs + (!line.empty() && line.back() != '\t' ? 1 : 0);
         loaded.columns_ = std::max(loaded.columns_, cells);
         if (loaded.loaded_.size() < RowCount()) reached.push_back(cells);
