@@ -77,15 +77,24 @@ void CallFilter::SetText(std::string_view typed) {
     typedKey_ = digits_.empty() ? std::string() : forms_.NumberKey(typed);
 }
 
-const CallFilter::NumberShapes& CallFilter::ShapesOf(std::string_view number) const {
+CallFilter::NumberShapes& CallFilter::ShapesOf(std::string_view number) const {
     if (const auto found = shapes_.find(number); found != shapes_.end()) return found->second;
     if (shapes_.size() >= kMaxShapes) shapes_.clear();
-    NumberShapes shapes;
-    shapes.key = forms_.NumberKey(number);
-    // A number written in international form has a national form; one in
-    // national form is its own.
-    shapes.national = forms_.ToNational(number).value_or(std::string());
-    return shapes_.emplace(std::string(number), std::move(shapes)).first->second;
+    return shapes_.emplace(std::string(number), NumberShapes()).first->second;
+}
+
+const std::string& CallFilter::NationalOf(std::string_view number) const {
+    NumberShapes& shapes = ShapesOf(number);
+    // Only a number written in international form has a national form other
+    // than itself.
+    if (!shapes.national) shapes.national = forms_.ToNational(number).value_or(std::string());
+    return *shapes.national;
+}
+
+const std::string& CallFilter::KeyOf(std::string_view number) const {
+    NumberShapes& shapes = ShapesOf(number);
+    if (!shapes.key) shapes.key = forms_.NumberKey(number);
+    return *shapes.key;
 }
 
 bool CallFilter::Matches(std::string_view number, std::string_view name, std::string_view company) const {
@@ -94,10 +103,14 @@ bool CallFilter::Matches(std::string_view number, std::string_view name, std::st
         return true;
     }
     if (digits_.empty()) return false;
-    // The number as written but for its separators, then its other forms.
+    // The number as written but for its separators, then its other forms:
+    // digits typed with a + are looked for in the international form, other
+    // digits in the national form, a complete number is compared whole.
     if (DigitsKey(number).find(digits_) != std::string::npos) return true;
-    const NumberShapes& shapes = ShapesOf(number);
-    if (!typedKey_.empty() && typedKey_ == shapes.key) return true;
-    return shapes.national.find(digits_) != std::string::npos ||
-           WithoutExtension(shapes.key).find(digits_) != std::string_view::npos;
+    if (digits_.front() == '+') {
+        if (WithoutExtension(KeyOf(number)).find(digits_) != std::string_view::npos) return true;
+    } else if (NationalOf(number).find(digits_) != std::string::npos) {
+        return true;
+    }
+    return !typedKey_.empty() && typedKey_ == KeyOf(number);
 }

@@ -11,6 +11,7 @@
 // are kept once worked out, as working them out is what costs.
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -29,12 +30,16 @@ public:
     bool Matches(std::string_view number, std::string_view name, std::string_view company) const;
 
 private:
-    // A number's written forms that typed digits are looked for in.
+    // A number's other written forms that typed digits are looked for in,
+    // each worked out the first time it is needed: the number library's
+    // parse is what costs.
     struct NumberShapes {
-        std::string national;  // in the country's national form, digits only
-        std::string key;       // NumberForms::NumberKey: +<country code><national number>[;ext=...]
+        std::optional<std::string> national;  // the country's national form, digits only; empty for none
+        std::optional<std::string> key;       // NumberForms::NumberKey: +<country code><number>[;ext=...]
     };
-    const NumberShapes& ShapesOf(std::string_view number) const;
+    NumberShapes& ShapesOf(std::string_view number) const;
+    const std::string& NationalOf(std::string_view number) const;
+    const std::string& KeyOf(std::string_view number) const;
 
     NumberForms forms_;
     std::string folded_;      // the typed text, letters in lower case

@@ -1,16 +1,22 @@
 #include "app/calllog/CallLogWindow.h"
 
+#include <QAction>
 #include <QFile>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
 #include <array>
 #include <utility>
 
+#include "app/calllog/CallFilterModel.h"
 #include "app/windows/ErrorBoundary.h"
+#include "app/windows/QtText.h"
 #include "app/windows/TextTableModel.h"
 #include "app/windows/UserDialogs.h"
 
@@ -33,6 +39,12 @@ TForm4::TForm4(CallLogStore& store, QWidget* parent) : QDialog(parent), store_(s
     shownRows_ = Table().RowCount();
 
     auto* logBox = new QGroupBox(QStringLiteral("Call Log"), this);
+    auto* filterLabel = new QLabel(QStringLiteral("&Find:"), logBox);
+    filterEdit_ = new QLineEdit(logBox);
+    filterEdit_->setObjectName(QStringLiteral("FilterEdit"));
+    filterEdit_->setPlaceholderText(QStringLiteral("Number, name or company"));
+    filterEdit_->setClearButtonEnabled(true);
+    filterLabel->setBuddy(filterEdit_);
     grid_ = new QTableView(logBox);
     grid_->setObjectName(QStringLiteral("StringAlignGrid1"));
     model_ = new TextTableModel(TextTableModel::Cells{[this] { return Table().RowCount(); },
@@ -41,7 +53,10 @@ TForm4::TForm4(CallLogStore& store, QWidget* parent) : QDialog(parent), store_(s
                                                           return Table().CellView(column, row);
                                                       }},
                                 this);
-    grid_->setModel(model_);
+    filterModel_ = new CallFilterModel(
+        [this](std::size_t column, std::size_t row) { return Table().CellView(column, row); }, this);
+    filterModel_->setSourceModel(model_);
+    grid_->setModel(filterModel_);
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid_->setSortingEnabled(false);
     grid_->setWordWrap(false);
@@ -56,13 +71,27 @@ TForm4::TForm4(CallLogStore& store, QWidget* parent) : QDialog(parent), store_(s
     for (std::size_t i = 0; i < kColumnWidths.size(); ++i) {
         grid_->horizontalHeader()->resizeSection(static_cast<int>(i), kColumnWidths[i]);
     }
+    auto* filterLayout = new QHBoxLayout;
+    filterLayout->addWidget(filterLabel);
+    filterLayout->addWidget(filterEdit_, 1);
     auto* logLayout = new QVBoxLayout(logBox);
+    logLayout->addLayout(filterLayout);
     logLayout->addWidget(grid_);
+
+    // On a row: the calls with its number, from the grid's context menu and
+    // the button below it.
+    callsWithNumber_ = new QAction(QStringLiteral("Calls with this &Number"), grid_);
+    callsWithNumber_->setObjectName(QStringLiteral("CallsWithNumberAction"));
+    grid_->addAction(callsWithNumber_);
+    grid_->setContextMenuPolicy(Qt::ActionsContextMenu);
 
     auto* controlBox = new QGroupBox(QStringLiteral("Control"), this);
     auto* exportButton = new QPushButton(QStringLiteral("&Export to CSV file"), controlBox);
     exportButton->setObjectName(QStringLiteral("ExportButton"));
+    callsWithNumberButton_ = new QPushButton(QStringLiteral("Calls with this &Number"), controlBox);
+    callsWithNumberButton_->setObjectName(QStringLiteral("CallsWithNumberButton"));
     auto* controlLayout = new QHBoxLayout(controlBox);
+    controlLayout->addWidget(callsWithNumberButton_);
     controlLayout->addWidget(exportButton);
     controlLayout->addStretch(1);
 
@@ -72,6 +101,19 @@ TForm4::TForm4(CallLogStore& store, QWidget* parent) : QDialog(parent), store_(s
     resize(kDesignedWidth, kDesignedHeight);
 
     connect(exportButton, &QPushButton::clicked, this, [this] { ui::Guarded(this, [this] { ExportClicked(); }); });
+    connect(filterEdit_, &QLineEdit::textChanged, this, [this](const QString& text) {
+        ui::Guarded(this, [&] {
+            filterModel_->SetFilterText(FromQString(text));
+            if (grid_->currentIndex().isValid()) grid_->scrollTo(grid_->currentIndex());
+            UpdateCallsWithNumber();
+        });
+    });
+    const auto showCurrent = [this] { ui::Guarded(this, [this] { ShowCallsWithNumber(CurrentNumber()); }); };
+    connect(callsWithNumber_, &QAction::triggered, this, showCurrent);
+    connect(callsWithNumberButton_, &QPushButton::clicked, this, showCurrent);
+    connect(grid_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { UpdateCallsWithNumber(); });
+    connect(filterModel_, &QAbstractItemModel::modelReset, this, [this] { UpdateCallsWithNumber(); });
+    UpdateCallsWithNumber();
 
     // Rows go in through the model, so the grid is told before and after.
     Table().SetRowInsertHooks([this](std::size_t row) { model_->BeginTableRowInsert(row); },
@@ -102,6 +144,27 @@ void TForm4::CallLogChanged() {
         }
     }
     shownRows_ = rows;
+}
+
+void TForm4::SetNumberSettings(const NumberSettings& settings) {
+    filterModel_->SetNumberForms(NumberForms(settings.country));
+}
+
+void TForm4::ShowCallsWithNumber(const std::string& number) {
+    if (number.empty()) return;
+    filterEdit_->setText(ToQString(number));
+}
+
+std::string TForm4::CurrentNumber() const {
+    const QModelIndex current = filterModel_->mapToSource(grid_->currentIndex());
+    if (!current.isValid()) return {};
+    return Table().Cell(CALL_LOG_NUMBER, static_cast<std::size_t>(current.row()) + 1);
+}
+
+void TForm4::UpdateCallsWithNumber() {
+    const bool hasNumber = !CurrentNumber().empty();
+    callsWithNumber_->setEnabled(hasNumber);
+    callsWithNumberButton_->setEnabled(hasNumber);
 }
 
 void TForm4::ExportClicked() {

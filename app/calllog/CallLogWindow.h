@@ -1,6 +1,7 @@
 #pragma once
-// The call-log window: the call log's grid and "&Export to CSV file", a view
-// over the program's CallLogStore. The call handlers change the table as
+// The call-log window: the call log's grid with a filter box above it that
+// finds calls by number, name or company, "Calls with this Number" on a row,
+// and "&Export to CSV file", a view over the program's CallLogStore. The call handlers change the table as
 // calls happen, also while this window is open, and tell the window
 // afterwards.
 #include <QDialog>
@@ -8,7 +9,12 @@
 #include <string>
 
 #include "app/calllog/CallLogStore.h"
+#include "app/numbers/NumberSettings.h"
 
+class CallFilterModel;
+class QAction;
+class QLineEdit;
+class QPushButton;
 class QTableView;
 class TextTableModel;
 
@@ -34,15 +40,30 @@ public:
 
     std::string CallLogPath() const { return store_.Path(); }
 
+    // How numbers are compared: with a country, digits typed into the filter
+    // also find the same number written another way. No country by default.
+    void SetNumberSettings(const NumberSettings& settings);
+
+    // Sets the filter to `number` (Windows-1252): the grid shows the calls
+    // with it. The window is not shown by this.
+    void ShowCallsWithNumber(const std::string& number);
+
     // Shows the window modally and returns when it is closed.
     int ShowModal();
 
 private:
     void ExportClicked();
+    // The call-log number of the grid's current row; empty without one.
+    std::string CurrentNumber() const;
+    void UpdateCallsWithNumber();
 
     CallLogStore& store_;
     QTableView* grid_ = nullptr;
     TextTableModel* model_ = nullptr;
+    CallFilterModel* filterModel_ = nullptr;
+    QLineEdit* filterEdit_ = nullptr;
+    QAction* callsWithNumber_ = nullptr;
+    QPushButton* callsWithNumberButton_ = nullptr;
     // The table's row count as the grid last knew it.
     std::size_t shownRows_ = 0;
 };

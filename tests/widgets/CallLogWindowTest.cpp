@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QtTest/QTest>
 #include <QAbstractItemModelTester>
 #include <QTableView>
 #include <filesystem>
@@ -38,7 +41,23 @@ struct CallLogWindowTest : ::testing::Test {
     static void Export(TForm4& window) {
         window.findChild<QPushButton*>(QStringLiteral("ExportButton"))->click();
     }
+    static QLineEdit& Filter(TForm4& window) { return *window.findChild<QLineEdit*>(QStringLiteral("FilterEdit")); }
+    // The numbers of the rows the grid shows, top to bottom.
+    static std::string ShownNumbers(TForm4& window) {
+        std::string numbers;
+        for (int row = 0; row < Grid(window).model()->rowCount(); ++row) {
+            numbers += (row > 0 ? "," : "") + Shown(window, row, 3).toStdString();
+        }
+        return numbers;
+    }
 };
+
+// Four calls, the newest first: number, name, company.
+const std::string kFourCalls = std::string(kTitleLine) +
+                               "01/02/2024\t10:00:00\tIN\t01632 960333\tAnn Lee\tAcme\t\t\t\t\r\n"
+                               "01/02/2024\t09:00:00\tIN\t+44 1632 960999\tBOB\t\t\t\t\t\r\n"
+                               "01/02/2024\t08:00:00\tOUT\t(01632) 960-333\t\tAcme Removals\t\t\t\t\r\n"
+                               "01/02/2024\t07:00:00\tIN\tP\t\t\t\t\t\t\r\n";
 
 TEST_F(CallLogWindowTest, LoadsCallsLogAndShowsItUnderTheProgramsTitles) {
     folder.Write("calls.log", "old titles\r\n01/02/2024\t10:00:00\tIN\t0123\tAnn\tAcme\t\t00:01:00\t\t\r\n");
@@ -161,6 +180,98 @@ TEST_F(CallLogWindowTest, ShowsRowsAddedWhileItIsOpen) {
     EXPECT_TRUE(grid.selectionModel()->isSelected(grid.model()->index(2, 2)));
     EXPECT_EQ(grid.horizontalHeader()->sectionSize(3), 222);
     EXPECT_EQ(grid.horizontalHeader()->sectionSize(0), 98);
+}
+
+TEST_F(CallLogWindowTest, TheFilterShowsTheCallsFoundAsTheUserTypesAndNeverChangesTheFile) {
+    const std::string file = folder.Write("calls.log", kFourCalls);
+    CallLogStore store(folder.Path());
+    TForm4 window(store);
+    Check(window);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const struct {
+        const char* country;
+        const char* typed;
+        const char* shown;
+    } cases[] = {
+        {"", "acme", "01632 960333,(01632) 960-333"},
+        {"", "bob", "+44 1632 960999"},
+        {"", "960-3", "(01632) 960-333"},
+        {"", "01632960", ""},
+        {"", "nobody", ""},
+        {"GB", "01632960", "01632 960333,+44 1632 960999,(01632) 960-333"},
+        {"GB", "+44 1632 960333", "01632 960333,(01632) 960-333"},
+        {"GB", "01632 960999", "+44 1632 960999"},
+    };
+    for (const auto& c : cases) {
+        window.SetNumberSettings({.country = c.country});
+        Filter(window).clear();
+        EXPECT_EQ(ShownNumbers(window), "01632 960333,+44 1632 960999,(01632) 960-333,P");
+        QTest::keyClicks(&Filter(window), QString::fromLatin1(c.typed));
+        EXPECT_EQ(ShownNumbers(window), c.shown) << c.country << " / " << c.typed;
+    }
+    // Clearing the box shows every call again; the file and the table stay.
+    Filter(window).clear();
+    EXPECT_EQ(ShownNumbers(window), "01632 960333,+44 1632 960999,(01632) 960-333,P");
+    EXPECT_EQ(window.Table().RowCount(), 5u);
+    EXPECT_EQ(ReadFile(file), kFourCalls);
+}
+
+TEST_F(CallLogWindowTest, CallsComingInWhileFilteredAreShownWhenFoundAndTheSelectionStays) {
+    folder.Write("calls.log", kFourCalls);
+    CallLogStore store(folder.Path());
+    TForm4 window(store);
+    Check(window);
+    window.show();
+    QTableView& grid = Grid(window);
+    QTest::keyClicks(&Filter(window), QStringLiteral("acme"));
+    grid.setCurrentIndex(grid.model()->index(1, 3));  // the (01632) 960-333 call
+
+    // As the call handlers do it: the row goes in, then its cells are written.
+    for (const char* company : {"Other", "ACME Lighting"}) {
+        window.Table().InsertCallRow();
+        window.Table().SetCell(CALL_LOG_NUMBER, 1, "0123");
+        window.Table().SetCell(CALL_LOG_COMPANY, 1, company);
+        window.CallLogChanged();
+    }
+    EXPECT_EQ(ShownNumbers(window), "0123,01632 960333,(01632) 960-333");
+    EXPECT_EQ(grid.currentIndex(), grid.model()->index(2, 3));
+    EXPECT_TRUE(grid.selectionModel()->isSelected(grid.model()->index(2, 3)));
+    Filter(window).clear();
+    EXPECT_EQ(ShownNumbers(window), "0123,0123,01632 960333,+44 1632 960999,(01632) 960-333,P");
+    EXPECT_EQ(Shown(window, grid.currentIndex().row(), 3), "(01632) 960-333");
+}
+
+TEST_F(CallLogWindowTest, CallsWithThisNumberFiltersToTheNumberOfTheCurrentRow) {
+    folder.Write("calls.log", kFourCalls);
+    CallLogStore store(folder.Path());
+    TForm4 window(store);
+    Check(window);
+    window.SetNumberSettings({.country = "GB"});
+    window.show();
+    QTableView& grid = Grid(window);
+    auto* action = grid.findChild<QAction*>(QStringLiteral("CallsWithNumberAction"));
+    auto* button = window.findChild<QPushButton*>(QStringLiteral("CallsWithNumberButton"));
+    ASSERT_NE(action, nullptr);
+    ASSERT_NE(button, nullptr);
+    EXPECT_TRUE(grid.actions().contains(action));
+    EXPECT_FALSE(action->isEnabled());  // no row yet
+
+    grid.setCurrentIndex(grid.model()->index(2, 0));
+    ASSERT_TRUE(action->isEnabled());
+    action->trigger();
+    EXPECT_EQ(Filter(window).text(), "(01632) 960-333");
+    EXPECT_EQ(ShownNumbers(window), "01632 960333,(01632) 960-333");
+
+    Filter(window).clear();
+    grid.setCurrentIndex(grid.model()->index(1, 0));
+    button->click();
+    EXPECT_EQ(ShownNumbers(window), "+44 1632 960999");
+
+    // From elsewhere in the program, such as the phone book.
+    window.ShowCallsWithNumber("01632960333");
+    EXPECT_EQ(Filter(window).text(), "01632960333");
+    EXPECT_EQ(ShownNumbers(window), "01632 960333,(01632) 960-333");
 }
 
 }  // namespace
