@@ -8,6 +8,7 @@
 #include "app/files/UserError.h"
 #include "app/integrations/mqtt/TopicPrefix.h"
 #include "app/files/IniText.h"
+#include "app/lineserver/AddressRanges.h"
 #include "app/numbers/NumberForms.h"
 
 namespace {
@@ -17,7 +18,7 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::size_t kMaxTextLength = 2047;
 
 // Code and Minutes values, like switches and ports, may have a comment.
-enum class Kind { Switch, Port, Text, Code, Minutes };
+enum class Kind { Switch, Port, Text, Code, Minutes, Count };
 
 struct KeyPlace {
     IntegrationKey key;
@@ -27,7 +28,7 @@ struct KeyPlace {
 };
 
 // File order: the order in which WriteAll writes a new file.
-constexpr std::array<KeyPlace, 16> kPlaces = {{
+constexpr std::array<KeyPlace, 21> kPlaces = {{
     {IntegrationKey::NotifyEnabled, "Notify", "Enabled", Kind::Switch},
     {IntegrationKey::NetworkName, "Names", "NetworkName", Kind::Switch},
     {IntegrationKey::FetchAtStart, "UnitStore", "FetchAtStart", Kind::Switch},
@@ -44,10 +45,18 @@ constexpr std::array<KeyPlace, 16> kPlaces = {{
     {IntegrationKey::CardDavUser, "Contacts", "CardDavUser", Kind::Text},
     {IntegrationKey::CardDavPassword, "Contacts", "CardDavPassword", Kind::Text},
     {IntegrationKey::CardDavMinutes, "Contacts", "CardDavMinutes", Kind::Minutes},
+    {IntegrationKey::ServerEnabled, "Server", "Enabled", Kind::Switch},
+    {IntegrationKey::ServerPort, "Server", "Port", Kind::Port},
+    {IntegrationKey::ServerLineId, "Server", "LineId", Kind::Text},
+    {IntegrationKey::ServerLogCalls, "Server", "LogCalls", Kind::Count},
+    {IntegrationKey::ServerAllowFrom, "Server", "AllowFrom", Kind::Text},
 }};
 
 // The longest wait between two looks at the CardDAV book: a day.
 constexpr std::int32_t kMaxCardDavMinutes = 1440;
+// The most calls a line-server client is sent at connect; the server keeps
+// that many in memory.
+constexpr std::int32_t kMaxServerLogCalls = 100000;
 
 const KeyPlace& PlaceOf(IntegrationKey key) {
     for (const KeyPlace& place : kPlaces) {
@@ -109,6 +118,11 @@ std::string ValueOf(IntegrationKey key, const IntegrationSettings& s) {
     case IntegrationKey::CardDavUser: return s.CardDavUser;
     case IntegrationKey::CardDavPassword: return s.CardDavPassword;
     case IntegrationKey::CardDavMinutes: return std::to_string(s.CardDavMinutes);
+    case IntegrationKey::ServerEnabled: return Bool(s.ServerEnabled);
+    case IntegrationKey::ServerPort: return std::to_string(s.ServerPort);
+    case IntegrationKey::ServerLineId: return s.ServerLineId;
+    case IntegrationKey::ServerLogCalls: return std::to_string(s.ServerLogCalls);
+    case IntegrationKey::ServerAllowFrom: return s.ServerAllowFrom;
     }
     return {};
 }
@@ -183,6 +197,32 @@ public:
                    std::to_string(field) + " is used.");
     }
 
+    void LogCalls(IntegrationKey key, std::int32_t& field) {
+        const KeyPlace& place = PlaceOf(key);
+        const auto value = Value(place);
+        if (!value) return;
+        const auto number = ParseIniInteger(*value);
+        if (number && *number >= 0 && *number <= kMaxServerLogCalls) {
+            field = *number;
+            return;
+        }
+        Report(place, *value,
+               " is not a number of calls (0 to " + std::to_string(kMaxServerLogCalls) + "); " +
+                   std::to_string(field) + " is used.");
+    }
+
+    // Ranges that cannot be read are kept as written, so they can be seen
+    // and mended, and named; they let nobody in.
+    void AllowFrom(IntegrationKey key, std::string& field) {
+        Text(key, field);
+        const std::vector<std::string> rejected = AddressRanges::Parse(field).rejected;
+        if (rejected.empty()) return;
+        std::string names;
+        for (const std::string& entry : rejected) names += (names.empty() ? "\"" : ", \"") + entry + "\"";
+        Report(PlaceOf(key), field,
+               " holds what is not an address range (" + names + "); it lets no client in.");
+    }
+
     // A region the number library does not know counts as none.
     void Country(IntegrationKey key, std::string& field) {
         const KeyPlace& place = PlaceOf(key);
@@ -243,6 +283,11 @@ IntegrationsReading ReadIntegrationSettings(std::string_view text) {
     reader.Text(IntegrationKey::CardDavUser, s.CardDavUser);
     reader.Text(IntegrationKey::CardDavPassword, s.CardDavPassword);
     reader.Minutes(IntegrationKey::CardDavMinutes, s.CardDavMinutes);
+    reader.Switch(IntegrationKey::ServerEnabled, s.ServerEnabled);
+    reader.Port(IntegrationKey::ServerPort, s.ServerPort);
+    reader.Text(IntegrationKey::ServerLineId, s.ServerLineId);
+    reader.LogCalls(IntegrationKey::ServerLogCalls, s.ServerLogCalls);
+    reader.AllowFrom(IntegrationKey::ServerAllowFrom, s.ServerAllowFrom);
     reading.problems = std::move(reader.problems);
     if (const auto why = mqtt::PrefixProblem(s.MqttTopicPrefix)) {
         reading.problems.push_back(std::string(kIntegrationsFileName) +

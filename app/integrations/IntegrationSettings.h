@@ -40,6 +40,17 @@ struct IntegrationSettings {
     std::string CardDavUser;
     std::string CardDavPassword;  // never logged or shown
     std::int32_t CardDavMinutes = 15;
+    // [Server]: the caller-ID line server for other programs' clients. The
+    // LINE field of its call lines; how many of calls.log's newest calls a
+    // client is sent when it connects (0 to 100000); the comma-separated
+    // address ranges (CIDR, IPv4 and IPv6) whose clients are served, empty:
+    // loopback and the machine's own subnets. An entry of AllowFrom that is
+    // not a range is kept as written, reported, and lets nobody in.
+    bool ServerEnabled = false;
+    std::int32_t ServerPort = 3333;  // 1..65535
+    std::string ServerLineId = "-";
+    std::int32_t ServerLogCalls = 1000;
+    std::string ServerAllowFrom;
 
     bool operator==(const IntegrationSettings&) const = default;
 };
@@ -74,6 +85,11 @@ enum class IntegrationKey {
     CardDavUser,
     CardDavPassword,
     CardDavMinutes,
+    ServerEnabled,
+    ServerPort,
+    ServerLineId,
+    ServerLogCalls,
+    ServerAllowFrom,
 };
 
 // Every field from the text of the file.

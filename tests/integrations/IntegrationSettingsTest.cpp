@@ -221,6 +221,11 @@ TEST(IntegrationSettings, EveryFieldSurvivesARoundTrip) {
     s.CardDavUser = "ann";
     s.CardDavPassword = "s3cret ; too";
     s.CardDavMinutes = 1440;
+    s.ServerEnabled = true;
+    s.ServerPort = 1;
+    s.ServerLineId = "Home line\xE9";
+    s.ServerLogCalls = 0;
+    s.ServerAllowFrom = "192.168.1.0/24, fd00::/8";
     file.WriteAll(s);
     EXPECT_EQ(file.Read(), s);
     EXPECT_EQ(ReadFile(file.Path()),
@@ -229,7 +234,8 @@ TEST(IntegrationSettings, EveryFieldSurvivesARoundTrip) {
               "Username=ringlore\r\nPassword=p=w;rd\xE9\r\nDiscovery=0\r\n"
               "[Numbers]\r\nCountry=gb\r\n[Contacts]\r\nVCardFile=/home/ann/My Contacts/all.vcf\r\n"
               "CardDavUrl=https://dav.example.org/ann/book/\r\nCardDavUser=ann\r\nCardDavPassword=s3cret ; too\r\n"
-              "CardDavMinutes=1440\r\n");
+              "CardDavMinutes=1440\r\n[Server]\r\nEnabled=1\r\nPort=1\r\nLineId=Home line\xE9\r\nLogCalls=0\r\n"
+              "AllowFrom=192.168.1.0/24, fd00::/8\r\n");
 }
 
 TEST(IntegrationSettings, AFileWithAPasswordIsTheOwnersAlone) {
@@ -351,3 +357,60 @@ TEST(IntegrationSettings, ACardDavPasswordMakesTheFileTheOwnersAlone) {
 }
 
 }  // namespace
+
+// The line server's keys: what can be used is taken, anything else is named
+// with the range it must lie in and counts as the default; ranges that
+// cannot be read are kept as written and named.
+TEST(IntegrationSettings, ServerValuesAndTheirProblems) {
+    const struct {
+        const char* lines;
+        std::int32_t port;
+        std::int32_t logCalls;
+        const char* allowFrom;
+        const char* problem;  // empty: none
+    } cases[] = {
+        {"Enabled=1\r\nPort=3334 ; mine\r\nLogCalls=0 ; none at connect", 3334, 0, "", ""},
+        {"LogCalls=100000\r\nAllowFrom=10.0.0.0/8,::1", 3333, 100000, "10.0.0.0/8,::1", ""},
+        {"Port=0", 3333, 1000, "",
+         "integrations.ini: [Server] Port=0 is not a port (1 to 65535); 3333 is used."},
+        {"Port=65536", 3333, 1000, "",
+         "integrations.ini: [Server] Port=65536 is not a port (1 to 65535); 3333 is used."},
+        {"LogCalls=-1", 3333, 1000, "",
+         "integrations.ini: [Server] LogCalls=-1 is not a number of calls (0 to 100000); 1000 is used."},
+        {"LogCalls=100001", 3333, 1000, "",
+         "integrations.ini: [Server] LogCalls=100001 is not a number of calls (0 to 100000); 1000 is used."},
+        {"LogCalls=all", 3333, 1000, "",
+         "integrations.ini: [Server] LogCalls=all is not a number of calls (0 to 100000); 1000 is used."},
+        {"AllowFrom=192.168.1.0/33, 10.0.0.0/8, lan", 3333, 1000, "192.168.1.0/33, 10.0.0.0/8, lan",
+         "integrations.ini: [Server] AllowFrom=192.168.1.0/33, 10.0.0.0/8, lan holds what is not an address range "
+         "(\"192.168.1.0/33\", \"lan\"); it lets no client in."},
+    };
+    for (const auto& c : cases) {
+        const IntegrationsReading reading = ReadIntegrationSettings("[Server]\r\n" + std::string(c.lines) + "\r\n");
+        EXPECT_EQ(reading.settings.ServerPort, c.port) << c.lines;
+        EXPECT_EQ(reading.settings.ServerLogCalls, c.logCalls) << c.lines;
+        EXPECT_EQ(reading.settings.ServerAllowFrom, c.allowFrom) << c.lines;
+        const std::vector<std::string> problems =
+            *c.problem == '\0' ? std::vector<std::string>{} : std::vector<std::string>{c.problem};
+        EXPECT_EQ(reading.problems, problems) << c.lines;
+    }
+    const IntegrationSettings defaults = ReadIntegrationSettings("").settings;
+    EXPECT_FALSE(defaults.ServerEnabled);
+    EXPECT_EQ(defaults.ServerPort, 3333);
+    EXPECT_EQ(defaults.ServerLineId, "-");
+    EXPECT_EQ(defaults.ServerLogCalls, 1000);
+    EXPECT_EQ(defaults.ServerAllowFrom, "");
+}
+
+// One [Server] key is written in place, keeping the comment after a number
+// and the section's other lines.
+TEST(IntegrationSettings, AServerKeyIsWrittenAlone) {
+    TempFolder dir;
+    IntegrationsFile file(dir.File(kIntegrationsFileName));
+    WriteFile(file.Path(), "[Server]\r\nEnabled=0\r\nPort=4000 ; firewall hole\r\nLineId=Kitchen\r\n");
+    IntegrationSettings s = file.Read();
+    s.ServerPort = 4001;
+    s.ServerLineId = "changed but not written";
+    file.Write(IntegrationKey::ServerPort, s);
+    EXPECT_EQ(ReadFile(file.Path()), "[Server]\r\nEnabled=0\r\nPort=4001 ; firewall hole\r\nLineId=Kitchen\r\n");
+}
