@@ -1,10 +1,12 @@
 #include "app/files/CellText.h"
 
+#include "platform/objectmodel/Cp1252.h"
+
 namespace {
 
-constexpr bool IsControl(unsigned char b) {
-    return b < 0x20 || b == 0x7F || b == 0x81 || b == 0x8D || b == 0x8F || b == 0x90 || b == 0x9D;
-}
+// Control characters as the code page defines them: C0, DEL and the five
+// bytes Windows-1252 leaves undefined.
+constexpr bool IsControl(unsigned char b) { return automation::IsCp1252Control(b); }
 
 constexpr bool IsLineBreakOrNul(unsigned char b) { return b == '\r' || b == '\n' || b == '\0'; }
 
