@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -45,6 +46,7 @@ TForm4::TForm4(CallLogStore& store, QWidget* parent) : QDialog(parent), store_(s
     filterEdit_->setPlaceholderText(QStringLiteral("Number, name or company"));
     filterEdit_->setClearButtonEnabled(true);
     filterLabel->setBuddy(filterEdit_);
+    filterEdit_->installEventFilter(this);
     grid_ = new QTableView(logBox);
     grid_->setObjectName(QStringLiteral("StringAlignGrid1"));
     model_ = new TextTableModel(TextTableModel::Cells{[this] { return Table().RowCount(); },
@@ -144,6 +146,16 @@ void TForm4::CallLogChanged() {
         }
     }
     shownRows_ = rows;
+}
+
+bool TForm4::eventFilter(QObject* watched, QEvent* event) {
+    // Enter in the Find box ends the typing there: it does not reach the
+    // dialog, which would press its default button (the export).
+    if (watched == filterEdit_ && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) return true;
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void TForm4::SetNumberSettings(const NumberSettings& settings) {

@@ -51,6 +51,9 @@ public:
     // Shows the window modally and returns when it is closed.
     int ShowModal();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void ExportClicked();
     // The call-log number of the grid's current row; empty without one.

@@ -210,7 +210,10 @@ TEST_F(CallLogWindowTest, TheFilterShowsTheCallsFoundAsTheUserTypesAndNeverChang
         QTest::keyClicks(&Filter(window), QString::fromLatin1(c.typed));
         EXPECT_EQ(ShownNumbers(window), c.shown) << c.country << " / " << c.typed;
     }
-    // Clearing the box shows every call again; the file and the table stay.
+    // Enter in the box is no export; clearing the box shows every call
+    // again; the file and the table stay.
+    QTest::keyClick(&Filter(window), Qt::Key_Return);
+    EXPECT_TRUE(dialogs.fileDialogs.empty());
     Filter(window).clear();
     EXPECT_EQ(ShownNumbers(window), "01632 960333,+44 1632 960999,(01632) 960-333,P");
     EXPECT_EQ(window.Table().RowCount(), 5u);
