@@ -4,6 +4,7 @@
 // no line carries a line end.
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,8 +15,9 @@ using CallGridRow = std::vector<std::string>;
 
 struct CallLogPageContent {
     // The grid's data rows from row 1 down (newest first, as the grid's model
-    // holds them, whatever order the user sorted the view into).
-    std::vector<CallGridRow> rows;
+    // holds them, whatever order the user sorted the view into). A view, not a
+    // copy: the page is built straight from the grid's own rows.
+    std::span<const CallGridRow> rows;
     // Whether the self-refresh script goes into the page ("Auto refresh browser").
     bool refreshScript = false;
     // The refresh interval in minutes, written as read from the settings.

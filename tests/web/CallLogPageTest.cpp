@@ -29,8 +29,9 @@ TEST(CallLogPage, ThreeCallsNewestFirstWithTheRefreshScript) {
 }
 
 TEST(CallLogPage, TheEmptyStartRowWithoutTheScript) {
+    const std::vector<CallGridRow> rows = {CallGridRow(7)};
     CallLogPageContent content;
-    content.rows = {CallGridRow(7)};
+    content.rows = rows;
     content.refreshScript = false;
     content.refreshMinutes = 5;
     content.updateTime = "09:00:00";
@@ -47,8 +48,9 @@ TEST(CallLogPage, NoRowsGiveTheTableHeadAndTheEnd) {
 }
 
 TEST(CallLogPage, ShortRowsReadMissingCellsAsEmpty) {
+    const std::vector<CallGridRow> rows = {{"d", "t", "IN"}};
     CallLogPageContent content;
-    content.rows = {{"d", "t", "IN"}};
+    content.rows = rows;
     const auto lines = BuildCallLogPageLines(content);
     EXPECT_EQ(lines[28], "<td width=\"10%\" align=\"center\">IN</td>");
     EXPECT_EQ(lines[29], "<td width=\"20%\" align=\"center\"></td>");
@@ -70,9 +72,10 @@ TEST(CallLogPage, EscapingKeepsCellsFromAddingMarkup) {
     for (const auto& c : cases) {
         EXPECT_EQ(HtmlEscape(c.cell), c.shown) << c.cell;
         for (std::size_t column : {0u, 1u, 2u, 3u, 4u, 6u}) {
+            std::vector<CallGridRow> rows = {CallGridRow(7)};
+            rows[0][column] = c.cell;
             CallLogPageContent content;
-            content.rows = {CallGridRow(7)};
-            content.rows[0][column] = c.cell;
+            content.rows = rows;
             const auto lines = BuildCallLogPageLines(content);
             const bool found = std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
                 return line.find("\">" + c.shown + "</td>") != std::string::npos;

@@ -1,5 +1,6 @@
 #include "app/main/startup/ProgramData.h"
 
+#include <span>
 #include <utility>
 
 #include "app/files/UserError.h"
@@ -31,7 +32,7 @@ void ProgramData::ApplyNumbers() {
 
 std::optional<std::string> ProgramData::RebuildPage(const std::string& updateTime) {
     CallLogPageContent content;
-    content.rows.assign(liveGrid_.Rows().begin() + 1, liveGrid_.Rows().end());
+    content.rows = std::span(liveGrid_.Rows()).subspan(1);
     content.refreshScript = settings_.HttpRefreshEnabled;
     content.refreshMinutes = settings_.HttpRefreshTime;
     content.updateTime = updateTime;
