@@ -221,6 +221,12 @@ void TTavi::RouteEvent(DISPID id, const DispParams& params) {
         case dispid::KeptCallsRead:
             if (OnKeptCallsRead) OnKeptCallsRead(ShortArgument(params));
             break;
+        case dispid::DialAnswered:
+            if (OnDialAnswered) OnDialAnswered(ShortArgument(params));
+            break;
+        case dispid::HangupAnswered:
+            if (OnHangupAnswered) OnHangupAnswered(ShortArgument(params));
+            break;
         default:
             break;  // an event this host does not know
     }

@@ -55,6 +55,10 @@ public:
     // keeps none, 3 the unit gave no answer for 10 s, -1 the link went away).
     std::function<void(std::int16_t slot)> OnKeptCallArrived;
     std::function<void(std::int16_t result)> OnKeptCallsRead;
+    // The unit's answer to Dial (0 acknowledged, 1 refused, 2 none within a
+    // second) and the end of Hangup's tries (the same, or 3 never sent).
+    std::function<void(std::int16_t answer)> OnDialAnswered;
+    std::function<void(std::int16_t answer)> OnHangupAnswered;
 
     // The host's error boundary: called, on the dispatching thread, with
     // whatever an event handler above threw (a std::exception or anything

@@ -36,6 +36,8 @@ HRESULT TTaviEventSink::GetIDsOfNames(const char16_t* name, DISPID* id) {
     else if (n == u"EventChanged") *id = dispid::EventChanged;
     else if (n == u"KeptCallArrived") *id = dispid::KeptCallArrived;
     else if (n == u"KeptCallsRead") *id = dispid::KeptCallsRead;
+    else if (n == u"DialAnswered") *id = dispid::DialAnswered;
+    else if (n == u"HangupAnswered") *id = dispid::HangupAnswered;
     else return DISP_E_UNKNOWNNAME;
     return S_OK;
 }

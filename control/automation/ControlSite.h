@@ -23,6 +23,9 @@ public:
     // does not carry them drops them, which is the default.
     virtual void FireKeptCallArrived(std::int16_t slot) { (void)slot; }
     virtual void FireKeptCallsRead(std::int16_t result) { (void)result; }
+    // The unit's answer to Dial, and the end of Hangup's tries.
+    virtual void FireDialAnswered(std::int16_t answer) { (void)answer; }
+    virtual void FireHangupAnswered(std::int16_t answer) { (void)answer; }
 
     virtual void InvalidateControl() = 0;  // ask the container for a redraw
     virtual void SetModifiedFlag() = 0;    // the control's state differs from what was saved

@@ -12,6 +12,7 @@
 #include "control/automation/Resources.h"
 #include "control/callerid/CallRecord.h"
 #include "control/link/DeviceNotice.h"
+#include "control/link/LinkProtocol.h"
 
 namespace {
 
@@ -76,7 +77,9 @@ void CTaviCtrl::CopyToWorkBuffer(const char* text) {
 
 std::int16_t CTaviCtrl::Hangup() {
     if (!link_) return kNoLink;
-    link_->SendHangup();
+    StopHangup();
+    hangup_.active = true;
+    SendHangupFrame();
     status_ = 0;
     slots_[0].number.clear();
     if (site_ != nullptr) {
@@ -89,10 +92,13 @@ std::int16_t CTaviCtrl::Hangup() {
 std::int32_t CTaviCtrl::Dial(const char* pno) {
     if (IsBusy() != 0) return machine_.StatusCode();
     if (!link_) return kNoLink;
-    status_ = 1;
     CopyToWorkBuffer(pno);
+    // A dial the link does not take leaves the line as it was; the caller
+    // learns so from the result.
+    const int sent = link_->SendDial(workBuffer_);
+    if (sent != 0) return sent;
+    status_ = 1;
     slots_[0].number = workBuffer_;
-    link_->SendDial(workBuffer_);
     if (site_ != nullptr) {
         site_->InvalidateControl();
         site_->SetModifiedFlag();
@@ -135,6 +141,7 @@ std::int16_t CTaviCtrl::Disconnect() {
     // the one disconnecting.
     if (read_.tickTimer != 0) window_.KillTimer(read_.tickTimer);
     read_ = KeptCallRead{};
+    StopHangup();
     Feed(OperationInput::DisconnectBegin);
     if (link_) {
         link_->CloseLink();
@@ -222,6 +229,51 @@ void CTaviCtrl::OnReadTick() {
     }
     SendReadRequest();
     ArmReadTick();
+}
+
+// One hang-up frame, or, while the link still waits for another command's
+// answer, another try shortly: the line must not stay held.
+void CTaviCtrl::SendHangupFrame() {
+    hangup_.timer = 0;
+    if (!hangup_.active) return;
+    if (!link_) {
+        EndHangup(kAnswerNotSent);
+        return;
+    }
+    if (link_->SendHangup() == 0) {
+        ++hangup_.framesSent;
+        return;
+    }
+    if (++hangup_.busyRetries > kHangupBusyRetries) {
+        EndHangup(hangup_.framesSent == 0 ? kAnswerNotSent : kAnswerNone);
+        return;
+    }
+    hangup_.timer = window_.SetTimerAction(kHangupBusyRetryMs, [this] { SendHangupFrame(); });
+}
+
+void CTaviCtrl::StopHangup() {
+    if (hangup_.timer != 0) window_.KillTimer(hangup_.timer);
+    hangup_ = HangupRetry{};
+}
+
+void CTaviCtrl::EndHangup(std::int16_t answer) {
+    StopHangup();
+    if (site_ != nullptr) site_->FireHangupAnswered(answer);
+}
+
+void CTaviCtrl::OnCommandAnswer(const void* data, std::uint32_t length) {
+    if (length < 2) return;
+    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    const std::int16_t answer = bytes[1];
+    if (bytes[0] == CMD_DIAL) {
+        if (site_ != nullptr) site_->FireDialAnswered(answer);
+    } else if (bytes[0] == CMD_HANGUP && hangup_.active) {
+        if (answer == kAnswerAcknowledged || hangup_.framesSent >= kHangupTries) {
+            EndHangup(answer);
+        } else {
+            SendHangupFrame();
+        }
+    }
 }
 
 void CTaviCtrl::CountsForRead() {
@@ -336,6 +388,10 @@ void CTaviCtrl::HandleNotification(std::int32_t code, const void* data, std::uin
     case DEVICE_EVENT_COUNTS:
         lastEventCode_ = 0;
         StoreCounters(data, length);
+        break;
+    case DEVICE_EVENT_COMMAND_ANSWER:
+        lastEventCode_ = 0;
+        OnCommandAnswer(data, length);
         break;
     case DEVICE_EVENT_DIGIT: {
         Feed(OperationInput::EventBegin);

@@ -37,6 +37,12 @@ public:
     CTaviCtrl& operator=(const CTaviCtrl&) = delete;
 
     // Members of the dispatch interface (DISPIDs 1..17). Texts are single-byte.
+    // Hangup sends the hang-up command again until the unit acknowledges it
+    // (kHangupTries frames at most, waiting while the link is busy with
+    // another command) and raises HangupAnswered with the outcome. Dial
+    // returns the link's result when the link does not take the command (6
+    // busy, 3 too long) and leaves the line as it was; the unit's answer is
+    // raised as DialAnswered.
     std::int16_t Hangup();                               // 1
     std::int32_t Dial(const char* pno);                  // 2
     std::int16_t Connect(const char* port);              // 3
@@ -110,6 +116,14 @@ public:
     static constexpr std::int16_t kReadTimedOut = 3;  // the unit gave no answer for kReadWaitMs
     static constexpr std::int16_t kReadFailed = -1;   // the link went away
     static constexpr std::uint32_t kReadWaitMs = 10'000;
+    // Answers raised by DialAnswered and HangupAnswered.
+    static constexpr std::int16_t kAnswerAcknowledged = 0;
+    static constexpr std::int16_t kAnswerRefused = 1;     // the unit answered NAK
+    static constexpr std::int16_t kAnswerNone = 2;        // no answer in time
+    static constexpr std::int16_t kAnswerNotSent = 3;     // the link stayed busy: the frame never went out
+    static constexpr int kHangupTries = 4;
+    static constexpr std::uint32_t kHangupBusyRetryMs = 100;
+    static constexpr int kHangupBusyRetries = 30;
 
     // Partial frames the receiver dropped after silence on the current link.
     std::int32_t DroppedFrames() const;
@@ -145,6 +159,10 @@ private:
     void OnReadTick();
     void EndRead(std::int16_t result);
     void CountsForRead();
+    void SendHangupFrame();
+    void OnCommandAnswer(const void* data, std::uint32_t length);
+    void EndHangup(std::int16_t answer);
+    void StopHangup();
 
     // Declared first so that it is destroyed last: the device link (and with
     // it the reader thread that posts here) is gone before the queue.
@@ -167,5 +185,13 @@ private:
     OperationMachine machine_;
     std::int16_t busyMark_ = 0;           // 6 while Connect or GetMissedCalls runs
     KeptCallRead read_;
+    // The hang-up being sent until the unit acknowledges it.
+    struct HangupRetry {
+        bool active = false;
+        int framesSent = 0;
+        int busyRetries = 0;
+        std::uint32_t timer = 0;
+    };
+    HangupRetry hangup_;
     std::uint32_t backColor_;
 };

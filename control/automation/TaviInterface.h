@@ -75,6 +75,13 @@ inline constexpr automation::DISPID KeptCallArrived = 0x102;
 // keeps no calls; 3 the unit gave no answer for 10 seconds; -1 the link went
 // away.
 inline constexpr automation::DISPID KeptCallsRead = 0x103;
+// DialAnswered(short answer): the unit's answer to the dial command sent by
+// Dial: 0 acknowledged, 1 refused, 2 no answer within a second.
+inline constexpr automation::DISPID DialAnswered = 0x104;
+// HangupAnswered(short answer): Hangup's command has been acknowledged (0),
+// or was given up after several tries: 1 refused, 2 no answer, 3 the link
+// stayed busy and the command never went out.
+inline constexpr automation::DISPID HangupAnswered = 0x105;
 }  // namespace dispid
 
 }  // namespace tavi

@@ -64,6 +64,12 @@ public:
         return link_.PostDeviceEvent(code, data, length);
     }
     void SendReply(std::uint8_t reply) override { link_.SendReply(reply); }
+    // Posted without touching the command timer, which waits for the clock's
+    // data, not for an acknowledgement.
+    void CommandAnswered(std::uint8_t code, CommandAnswer answer) override {
+        const std::uint8_t payload[2] = {code, static_cast<std::uint8_t>(answer)};
+        (void)Post(link_.owner_, WM_DEVICE_EVENT, DEVICE_EVENT_COMMAND_ANSWER, payload, sizeof payload);
+    }
 
 private:
     CDeviceLink& link_;

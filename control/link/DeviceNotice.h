@@ -29,3 +29,7 @@ inline constexpr std::int32_t DEVICE_EVENT_STATUS_SET = 7;    // Status becomes 
 inline constexpr std::int32_t DEVICE_EVENT_CALL = 30;
 inline constexpr std::int32_t DEVICE_EVENT_COUNTS = 31;
 inline constexpr std::int32_t DEVICE_EVENT_DIGIT = 32;
+// The unit's answer to a dial or hang-up command, numbered apart from the
+// unit's own event codes: two payload bytes, the
+// command's code and its CommandAnswer (0 acknowledged, 1 refused, 2 none).
+inline constexpr std::int32_t DEVICE_EVENT_COMMAND_ANSWER = 0x100;

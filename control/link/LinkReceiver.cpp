@@ -24,12 +24,27 @@ bool LinkReceiver::BeginCommand(std::uint8_t code, std::int64_t nowMs) {
         state_ = LinkState::AwaitReply;
     }
     resumeStoredCall_ = false;
+    // The clock command is answered with its data and a stored call with its
+    // record; the rest with ACK or NAK, which the host is told.
+    if (state_ == LinkState::AwaitReply && code != CMD_CLOCK) {
+        unansweredCommand_ = code;
+    } else {
+        unansweredCommand_.reset();
+    }
     lastByteMs_ = nowMs;  // the wait for the answer starts now
     return true;
 }
 
 void LinkReceiver::AbandonCommand() {
     if (state_ == LinkState::AwaitReply || state_ == LinkState::AwaitData) state_ = LinkState::Idle;
+    unansweredCommand_.reset();
+}
+
+void LinkReceiver::Answer(CommandAnswer answer, LinkOutput& out) {
+    if (!unansweredCommand_) return;
+    const std::uint8_t code = *unansweredCommand_;
+    unansweredCommand_.reset();
+    out.CommandAnswered(code, answer);
 }
 
 void LinkReceiver::BeginFrame(std::uint8_t lead) {
@@ -104,7 +119,9 @@ void LinkReceiver::Store(std::uint8_t byte) {
 std::optional<std::int64_t> LinkReceiver::NextDeadline() const {
     if (!lastByteMs_) return std::nullopt;
     if (InsideFrame()) return *lastByteMs_ + kFrameSilenceMs;
-    if (AwaitingCommand()) return *lastByteMs_ + kCommandWaitMs;
+    if (AwaitingCommand()) {
+        return *lastByteMs_ + (state_ == LinkState::AwaitData ? kStoredCallWaitMs : kCommandWaitMs);
+    }
     return std::nullopt;
 }
 
@@ -127,6 +144,7 @@ std::optional<std::int64_t> LinkReceiver::Elapse(std::int64_t nowMs, LinkOutput&
         constexpr std::uint32_t kMostOwed = 8;
         if (state_ == LinkState::AwaitData && owedStoredCalls_ < kMostOwed) ++owedStoredCalls_;
         state_ = LinkState::Idle;
+        Answer(CommandAnswer::Unanswered, out);
     }
     lastByteMs_ = nowMs;
     return NextDeadline();
@@ -159,8 +177,10 @@ void LinkReceiver::Receive(std::uint8_t byte, LinkOutput& out) {
                 // with ACK here just as in Idle; the frame kind is DC2 either way.
                 BeginFrame(byte);
                 frameKind_ = LINK_DC2;
+                Answer(CommandAnswer::Unanswered, out);
             } else if (byte == LINK_ACK) {
                 state_ = LinkState::Idle;
+                Answer(CommandAnswer::Acknowledged, out);
             } else if (byte == LINK_DC4) {
                 // The reply to the pending long command: the frame kind stays
                 // the command's code. Its data start at the buffer's beginning,
@@ -168,10 +188,16 @@ void LinkReceiver::Receive(std::uint8_t byte, LinkOutput& out) {
                 checksum_ = LINK_DC4;
                 receiveCount_ = 0;
                 state_ = LinkState::Length;
+                Answer(CommandAnswer::Acknowledged, out);
             } else if (byte == LINK_ESC) {
                 BeginNotice();
+                Answer(CommandAnswer::Unanswered, out);
+            } else if (byte == LINK_NAK) {
+                // The host hears of the refusal at once; the link keeps
+                // waiting (the unit may still acknowledge) until the wait ends.
+                Answer(CommandAnswer::Refused, out);
             }
-            // NAK and everything else: the link keeps waiting, nothing is resent.
+            // Everything else: the link keeps waiting, nothing is resent.
             break;
 
         case LinkState::Length:

@@ -16,6 +16,14 @@
 
 #include "control/link/LinkProtocol.h"
 
+// How the unit answered a command that it answers with a plain ACK or NAK
+// (dial, hang-up).
+enum class CommandAnswer : std::uint8_t {
+    Acknowledged = 0,
+    Refused = 1,     // NAK
+    Unanswered = 2,  // no answer within the wait, or a unit message came instead
+};
+
 // What the state machine does to the outside world.
 class LinkOutput {
 public:
@@ -24,6 +32,12 @@ public:
     virtual int PostEvent(std::int32_t code, const void* data, std::uint32_t length) = 0;
     // Sends one reply byte (ACK or NAK) to the unit.
     virtual void SendReply(std::uint8_t reply) = 0;
+    // The answer to the command begun by BeginCommand: told once per command,
+    // for commands answered with ACK or NAK only.
+    virtual void CommandAnswered(std::uint8_t code, CommandAnswer answer) {
+        (void)code;
+        (void)answer;
+    }
 
 protected:
     ~LinkOutput() = default;
@@ -32,7 +46,8 @@ protected:
 class LinkReceiver {
 public:
     static constexpr std::int64_t kFrameSilenceMs = 500;
-    static constexpr std::int64_t kCommandWaitMs = 10'000;
+    static constexpr std::int64_t kCommandWaitMs = 1'000;
+    static constexpr std::int64_t kStoredCallWaitMs = 10'000;
 
     // Bytes without a clock: no silence is ever seen between them.
     void Receive(std::uint8_t byte, LinkOutput& out);
@@ -76,6 +91,8 @@ private:
     void FinishFrame();
     bool InsideFrame() const;
     bool AwaitingCommand() const;
+    // Tells the pending command's answer, once.
+    void Answer(CommandAnswer answer, LinkOutput& out);
 
     int ActOnFrame(LinkOutput& out);
     int HandleUnitCode(LinkOutput& out);
@@ -97,6 +114,8 @@ private:
     // (it has handed them out and deleted them), so a stored-call frame led by
     // DC4 is taken in Idle while any is owed.
     std::uint32_t owedStoredCalls_ = 0;
+    // The command whose ACK or NAK is still to be told to the host.
+    std::optional<std::uint8_t> unansweredCommand_;
     std::optional<std::int64_t> lastByteMs_;  // when the last byte (or command) came
     std::uint32_t droppedFrames_ = 0;
     std::uint8_t buffer_[LINK_RECEIVE_BUFFER_SIZE] = {};

@@ -266,4 +266,57 @@ TEST(LinkReceiver, UnansweredCommandFreesTheLink) {
     for (const TimedCase& c : cases) RunTimedCase(c);
 }
 
+// Each dial or hang-up gets exactly one answer for the host; the clock and
+// the stored-call request are answered by their data and get none.
+TEST(LinkReceiver, TellsHowEachCommandWasAnswered) {
+    struct AnswerCase {
+        const char* what;
+        std::uint8_t command;
+        std::vector<std::pair<std::int64_t, Bytes>> chunks;
+        std::int64_t until;
+        std::vector<std::string> answers;
+        LinkState end;
+    };
+    const std::string dial = std::to_string(CMD_DIAL);
+    const std::string hangup = std::to_string(CMD_HANGUP);
+    const std::vector<AnswerCase> cases = {
+        {"ACK", CMD_HANGUP, {{10, {0x06}}}, 20, {hangup + ":0"}, LinkState::Idle},
+        {"NAK is told at once, the wait goes on", CMD_DIAL, {{10, {0x15}}}, 20, {dial + ":1"},
+         LinkState::AwaitReply},
+        {"NAK then ACK: told once", CMD_DIAL, {{10, {0x15}}, {20, {0x06}}}, 30, {dial + ":1"}, LinkState::Idle},
+        {"NAK, then the wait ends: told once", CMD_DIAL, {{10, {0x15}}}, LinkReceiver::kCommandWaitMs + 10,
+         {dial + ":1"}, LinkState::Idle},
+        {"no answer within the wait", CMD_HANGUP, {}, LinkReceiver::kCommandWaitMs, {hangup + ":2"},
+         LinkState::Idle},
+        {"not before the wait ends", CMD_HANGUP, {}, LinkReceiver::kCommandWaitMs - 1, {}, LinkState::AwaitReply},
+        {"a unit notice instead of the answer", CMD_HANGUP, {{10, {0x1B, 0xC0}}}, 20, {hangup + ":2"},
+         LinkState::Idle},
+        {"the clock is answered by its data", CMD_CLOCK, {{10, kClockReply}}, 20, {}, LinkState::Idle},
+        {"an unanswered clock", CMD_CLOCK, {}, LinkReceiver::kCommandWaitMs, {}, LinkState::Idle},
+        {"a stored call keeps its longer wait", CMD_NEXT_CALL, {}, LinkReceiver::kStoredCallWaitMs - 1, {},
+         LinkState::AwaitData},
+        {"a stored call's wait ends", CMD_NEXT_CALL, {}, LinkReceiver::kStoredCallWaitMs, {}, LinkState::Idle},
+    };
+    for (const AnswerCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        LinkReceiver receiver;
+        RecordingOutput out;
+        ASSERT_TRUE(receiver.BeginCommand(c.command, 0));
+        for (const auto& [at, bytes] : c.chunks) receiver.Receive(bytes.data(), bytes.size(), at, out);
+        receiver.Elapse(c.until, out);
+        EXPECT_EQ(out.answers, c.answers);
+        EXPECT_EQ(receiver.State(), c.end);
+    }
+}
+
+TEST(LinkReceiver, AnAbandonedCommandIsNeverAnswered) {
+    LinkReceiver receiver;
+    RecordingOutput out;
+    ASSERT_TRUE(receiver.BeginCommand(CMD_HANGUP, 0));
+    receiver.AbandonCommand();
+    ASSERT_TRUE(receiver.BeginCommand(CMD_CLOCK, 5));
+    receiver.Elapse(5 + LinkReceiver::kCommandWaitMs, out);
+    EXPECT_TRUE(out.answers.empty());
+}
+
 }  // namespace

@@ -38,7 +38,13 @@ public:
         log.push_back(reply == 0x06 ? "ACK" : reply == 0x15 ? "NAK" : "reply?" + std::to_string(reply));
     }
 
+    // Answers to commands, apart from the log: "<code>:<answer>".
+    void CommandAnswered(std::uint8_t code, CommandAnswer answer) override {
+        answers.push_back(std::to_string(code) + ":" + std::to_string(static_cast<int>(answer)));
+    }
+
     bool failPosts = false;
+    std::vector<std::string> answers;
     std::vector<std::string> log;
     std::vector<CallRecord> records;
 };

@@ -42,6 +42,8 @@ void ConnectEventPrinters(tavilib::TTavi& tavi) {
     tavi.OnEventChanged = [](std::int16_t code) { PrintLine("EventChanged " + std::to_string(code)); };
     tavi.OnKeptCallArrived = [](std::int16_t slot) { PrintLine("KeptCallArrived " + std::to_string(slot)); };
     tavi.OnKeptCallsRead = [](std::int16_t result) { PrintLine("KeptCallsRead " + std::to_string(result)); };
+    tavi.OnDialAnswered = [](std::int16_t answer) { PrintLine("DialAnswered " + std::to_string(answer)); };
+    tavi.OnHangupAnswered = [](std::int16_t answer) { PrintLine("HangupAnswered " + std::to_string(answer)); };
 }
 
 // Runs the complete lines in buffer and keeps the unfinished rest.

@@ -222,6 +222,8 @@ void TaviControlObject::FireDialedChar(const char* dialedChar) { FireText(dispid
 void TaviControlObject::FireEventChanged(std::int16_t eventCode) { FireShort(dispid::EventChanged, eventCode); }
 void TaviControlObject::FireKeptCallArrived(std::int16_t slot) { FireShort(dispid::KeptCallArrived, slot); }
 void TaviControlObject::FireKeptCallsRead(std::int16_t result) { FireShort(dispid::KeptCallsRead, result); }
+void TaviControlObject::FireDialAnswered(std::int16_t answer) { FireShort(dispid::DialAnswered, answer); }
+void TaviControlObject::FireHangupAnswered(std::int16_t answer) { FireShort(dispid::HangupAnswered, answer); }
 
 // Without a container there is no view to redraw: a host paints the icon the
 // control names (CurrentIconId) whenever it draws.

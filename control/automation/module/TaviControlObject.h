@@ -52,6 +52,8 @@ public:
     void FireEventChanged(std::int16_t eventCode) override;
     void FireKeptCallArrived(std::int16_t slot) override;
     void FireKeptCallsRead(std::int16_t result) override;
+    void FireDialAnswered(std::int16_t answer) override;
+    void FireHangupAnswered(std::int16_t answer) override;
     void InvalidateControl() override;
     void SetModifiedFlag() override;
 

@@ -28,6 +28,11 @@ public:
     void FireEventChanged(std::int16_t eventCode) override { Record("EventChanged " + std::to_string(eventCode)); }
     void FireKeptCallArrived(std::int16_t slot) override { Record("KeptCallArrived " + std::to_string(slot)); }
     void FireKeptCallsRead(std::int16_t result) override { Record("KeptCallsRead " + std::to_string(result)); }
+    // Kept apart from events, which tests of the original events compare whole.
+    void FireDialAnswered(std::int16_t answer) override { answers.push_back("DialAnswered " + std::to_string(answer)); }
+    void FireHangupAnswered(std::int16_t answer) override {
+        answers.push_back("HangupAnswered " + std::to_string(answer));
+    }
     void InvalidateControl() override { ++redraws; }
     void SetModifiedFlag() override { ++modified; }
     void ShowModalDialog(const DialogResource& dialog) override { dialogsShown.push_back(dialog.id); }
@@ -38,6 +43,7 @@ public:
     // throws, as a host's handler may.
     std::string throwOn;
     std::vector<std::string> events;
+    std::vector<std::string> answers;
     std::vector<int> dialogsShown;
     int redraws = 0;
     int modified = 0;
@@ -56,6 +62,9 @@ struct LinkScript {
     int clockDefault = 0;
     std::deque<int> requestResults;
     int requestDefault = 0;
+    std::deque<int> hangupResults;
+    int hangupDefault = 0;
+    int dialResult = 0;
 
     int linksMade = 0;
     int linksAlive = 0;
@@ -91,12 +100,14 @@ public:
         return Next(script_.clockResults, script_.clockDefault);
     }
     int SendDial(const char* number) override {
+        if (script_.dialResult != 0) return script_.dialResult;
         script_.dialled.emplace_back(number);
         return 0;
     }
     int SendHangup() override {
-        ++script_.hangups;
-        return 0;
+        const int result = Next(script_.hangupResults, script_.hangupDefault);
+        if (result == 0) ++script_.hangups;
+        return result;
     }
     int RequestStoredCall() override {
         ++script_.requestCalls;

@@ -125,6 +125,17 @@ TEST_F(CtrlUnitTest, DialledDigitsRaiseDialedCharWithoutEventChanged) {
     EXPECT_EQ(site.TakeEvents(), (Events{"DialedChar 5", "DialedChar 0"}));
 }
 
+// The unit acknowledges both frames; the host hears of each answer once.
+TEST_F(CtrlUnitTest, TheUnitsAnswersToDialAndHangupAreRaised) {
+    ConnectReady();
+    ASSERT_EQ(ctrl.Dial(""), 0);
+    ASSERT_TRUE(PumpUntil(ctrl, [&] { return !site.answers.empty(); }));
+    EXPECT_EQ(site.answers, std::vector<std::string>{"DialAnswered 0"});
+    ASSERT_EQ(ctrl.Hangup(), 0);
+    ASSERT_TRUE(PumpUntil(ctrl, [&] { return site.answers.size() == 2; }));
+    EXPECT_EQ(site.answers.back(), "HangupAnswered 0");
+}
+
 TEST_F(CtrlUnitTest, DialAndHangupFramesGoOnTheWire) {
     ConnectReady();
     EXPECT_EQ(ctrl.Dial("0123"), 0);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "control/automation/Resources.h"
+#include "control/link/LinkProtocol.h"
 #include "tests/automation/ctrl/CtrlTestSupport.h"
 
 namespace {
@@ -203,6 +204,61 @@ TEST_F(TaviCtrlTest, HangupClearsTheNumberAndPutsTheLineOnHook) {
     EXPECT_EQ(site.redraws, 1);
     EXPECT_EQ(site.modified, 1);
     EXPECT_TRUE(site.events.empty());
+}
+
+TEST_F(TaviCtrlTest, ADialTheLinkDoesNotTakeLeavesTheLineAsItWas) {
+    ConnectReady();
+    script.dialResult = 6;
+    EXPECT_EQ(ctrl.Dial("0123"), 6);
+    EXPECT_EQ(ctrl.Status(), 0);
+    EXPECT_EQ(ctrl.PhoneNumber(0), "");
+    EXPECT_EQ(site.redraws, 0);
+}
+
+// The unit's answers as the link posts them: the command's code and 0
+// acknowledged, 1 refused, 2 none.
+void Answer(CTaviCtrl& ctrl, std::uint8_t command, std::uint8_t answer) {
+    const std::uint8_t payload[2] = {command, answer};
+    Deliver(ctrl, DEVICE_EVENT_COMMAND_ANSWER, payload, sizeof payload);
+}
+
+TEST(TaviCtrlHangup, IsSentAgainUntilAcknowledged) {
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> answers;
+        int framesSent;
+        std::vector<std::string> raised;
+    };
+    const std::vector<Case> cases = {
+        {"acknowledged at once", {0}, 1, {"HangupAnswered 0"}},
+        {"refused, then acknowledged", {1, 0}, 2, {"HangupAnswered 0"}},
+        {"no answer twice, then acknowledged", {2, 2, 0}, 3, {"HangupAnswered 0"}},
+        {"never acknowledged: given up after the last try", {2, 1, 2, 2}, CTaviCtrl::kHangupTries,
+         {"HangupAnswered 2"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LinkScript script;
+        RecordingSite site;
+        CTaviCtrl ctrl{&site, ScriptedFactory(script)};
+        ASSERT_EQ(ctrl.Connect("COM1"), 0);
+        DeliverCounts(ctrl, 0, 0, 0);
+        ASSERT_EQ(ctrl.Hangup(), 0);
+        for (std::uint8_t answer : c.answers) Answer(ctrl, CMD_HANGUP, answer);
+        EXPECT_EQ(script.hangups, c.framesSent);
+        EXPECT_EQ(site.answers, c.raised);
+        Answer(ctrl, CMD_HANGUP, 0);  // a late answer after the end raises nothing more
+        EXPECT_EQ(site.answers, c.raised);
+        EXPECT_TRUE(site.events.empty() || site.events.back().rfind("Hangup", 0) != 0);
+    }
+}
+
+TEST_F(TaviCtrlTest, DialAnswersAreRaisedAsTheyCome) {
+    ConnectReady();
+    ASSERT_EQ(ctrl.Dial("0123"), 0);
+    Answer(ctrl, CMD_DIAL, 1);
+    EXPECT_EQ(site.answers, std::vector<std::string>{"DialAnswered 1"});
+    EXPECT_TRUE(site.events.empty()) << "an answer is no EventChanged";
 }
 
 // ---- failure --------------------------------------------------------------------
@@ -649,6 +705,25 @@ TEST(Resources, TextsDialogsAndIcons) {
     }
     EXPECT_NE(std::string(IconXpm(IDI_ON_HOOK)[1 + 4]), std::string(IconXpm(IDI_OFF_HOOK)[1 + 4]));
     EXPECT_EQ(IconXpm(1), nullptr);
+}
+
+TEST_F(KeptCallRead, HangupWaitsWhileTheLinkIsBusyWithAnotherCommand) {
+    ConnectReady();
+    script.hangupResults = {6, 6};
+    ASSERT_EQ(ctrl.Hangup(), 0);
+    EXPECT_EQ(script.hangups, 0);
+    Pump(std::chrono::seconds(2), [&] { return script.hangups == 1; });
+    EXPECT_EQ(script.hangups, 1);
+    EXPECT_TRUE(site.answers.empty());
+}
+
+TEST_F(KeptCallRead, AHangupThatNeverGoesOutIsReported) {
+    ConnectReady();
+    script.hangupDefault = 6;
+    ASSERT_EQ(ctrl.Hangup(), 0);
+    Pump(std::chrono::seconds(10), [&] { return !site.answers.empty(); });
+    EXPECT_EQ(site.answers, std::vector<std::string>{"HangupAnswered 3"});
+    EXPECT_EQ(script.hangups, 0);
 }
 
 }  // namespace
