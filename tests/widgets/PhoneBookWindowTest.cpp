@@ -243,15 +243,18 @@ TEST_F(PhoneBookWindowTest, ImportAddsTheNewNumbersAtTheTopSavesAndSaysWhatItDid
         ASSERT_EQ(dialogs.messages.size(), 1u) << country;
         const std::vector<std::string> lines = FileLines(SavedFile());
         if (*country == '\0') {
-            EXPECT_EQ(dialogs.messages[0].text, "Added 2 entries to the phone book; skipped 1 whose number it already has.");
+            EXPECT_EQ(dialogs.messages[0].text,
+                      "Added 2 entries to the phone book; skipped 1 whose number it already has.");
             EXPECT_EQ(Names(), "Tobias Fenwick,Ad\xE8le Lumen,alice,carol");
             ASSERT_EQ(lines.size(), 10u);
-            EXPECT_EQ(lines[6], "\"Tobias Fenwick\",\"01632 960333\",\"Fenwick & Daughters\",\"1 Mill Lane\",\"Unit 4\","
-                                "Ashby,Leics,\"LE65 1AA\",Sundays,");
+            EXPECT_EQ(lines[6],
+                      "\"Tobias Fenwick\",\"01632 960333\",\"Fenwick & Daughters\",\"1 Mill Lane\",\"Unit 4\","
+                      "Ashby,Leics,\"LE65 1AA\",Sundays,");
             EXPECT_EQ(lines[7], "\"Ad\xE8le Lumen\",+44-1632-960-999,,,,,,,,");
         } else {
             // The same number as carol's in its international form.
-            EXPECT_EQ(dialogs.messages[0].text, "Added 1 entry to the phone book; skipped 2 whose number it already has.");
+            EXPECT_EQ(dialogs.messages[0].text,
+                      "Added 1 entry to the phone book; skipped 2 whose number it already has.");
             EXPECT_EQ(Names(), "Tobias Fenwick,alice,carol");
             EXPECT_EQ(lines.size(), 9u);
         }
