@@ -4,16 +4,22 @@
 #include <utility>
 
 #include "app/integrations/DesktopNotifier.h"
+#include "app/lineserver/CallTimeReaderQt.h"
+#include "app/main/startup/CallLineServer.h"
 #include "app/main/startup/MqttCallWords.h"
 #include "app/integrations/mqtt/MqttPublisher.h"
 
 CallIntegrations::CallIntegrations(std::string programFolder, QObject* parent)
-    : QObject(parent), programFolder_(std::move(programFolder)), notifier_(new DesktopNotifier(this)) {}
+    : QObject(parent),
+      programFolder_(std::move(programFolder)),
+      notifier_(new DesktopNotifier(this)),
+      lineServer_(std::make_unique<CallLineServer>(SystemCallTimeReader())) {}
 
 CallIntegrations::~CallIntegrations() {
     if (publisher_ != nullptr) {
         publisher_->Remove(notifyId_);
         publisher_->Remove(mqttId_);
+        publisher_->Remove(lineServerId_);
     }
     // The publisher's network thread may be posting its state to this
     // object: it is stopped while this object is still whole.
@@ -27,10 +33,18 @@ void CallIntegrations::Listen(CallEventPublisher& publisher) {
                                   Notify(event);
                               }));
     mqttId_ = publisher.Add("MQTT", ReportedOncePerCause("MQTT", [this](const CallEvent& event) { PassToMqtt(event); }));
+    lineServerId_ = publisher.Add("line server", ReportedOncePerCause("The line server", [this](const CallEvent& event) {
+                                      lineServer_->PassOn(event);
+                                  }));
 }
+
+void CallIntegrations::ServeCallLog(const CallLogStore& callLog) { lineServer_->ServeCallLog(callLog); }
+
+std::string CallIntegrations::LineServerStateText() const { return lineServer_->StateText(); }
 
 void CallIntegrations::Apply(const IntegrationSettings& settings) {
     notifier_->SetEnabled(settings.NotifyEnabled);
+    lineServer_->Apply(settings);
     mqtt::MqttSettings mqtt;
     mqtt.enabled = settings.MqttEnabled;
     mqtt.host = settings.MqttHost;

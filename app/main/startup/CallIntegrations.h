@@ -1,6 +1,7 @@
 #pragma once
 // The program's additions as listeners of the call events: a desktop
-// notification at each ring, and the line and the calls on MQTT. They follow
+// notification at each ring, the line and the calls on MQTT, and the calls
+// on the caller-ID line server. They follow
 // integrations.ini through Apply. No window: whoever shows the MQTT state
 // is told through OnMqttState.
 #include <QObject>
@@ -12,6 +13,8 @@
 #include "app/main/calls/CallEvent.h"
 #include "app/main/calls/CallEventPublisher.h"
 
+class CallLineServer;
+class CallLogStore;
 class DesktopNotifier;
 namespace mqtt {
 class MqttPublisher;
@@ -24,7 +27,11 @@ public:
     explicit CallIntegrations(std::string programFolder, QObject* parent = nullptr);
     ~CallIntegrations() override;
 
-    // Adds the notifications and MQTT as two listeners of `publisher`, which
+    // Where the line server's clients get their first calls from; before
+    // the first Apply. Must outlive this object.
+    void ServeCallLog(const CallLogStore& callLog);
+
+    // Adds the notifications, MQTT and the line server as listeners of `publisher`, which
     // must outlive this object (they are removed again at its end).
     void Listen(CallEventPublisher& publisher);
 
@@ -36,6 +43,9 @@ public:
     // The two listeners.
     void Notify(const CallEvent& event);
     void PassToMqtt(const CallEvent& event);
+
+    // The line server's state as the Integrations window shows it.
+    std::string LineServerStateText() const;
 
     // A line of news that is no call (calls the unit kept), as a
     // notification when they are switched on.
@@ -51,9 +61,11 @@ private:
     std::string programFolder_;
     DesktopNotifier* notifier_ = nullptr;
     std::unique_ptr<mqtt::MqttPublisher> mqtt_;
+    std::unique_ptr<CallLineServer> lineServer_;
     bool offHook_ = false;
     std::function<void(const std::string&)> mqttStateShown_;
     CallEventPublisher* publisher_ = nullptr;
     CallEventPublisher::ListenerId notifyId_ = 0;
     CallEventPublisher::ListenerId mqttId_ = 0;
+    CallEventPublisher::ListenerId lineServerId_ = 0;
 };

@@ -149,6 +149,7 @@ TForm1::TForm1(ProgramData& programData, QWidget* parent)
     // Integrations window names them too.
     for (const std::string& problem : data_.IntegrationsProblems())
         std::fprintf(stderr, "BrisaRinglore: %s\n", problem.c_str());
+    integrations_->ServeCallLog(data_.CallLog());
     ApplyIntegrations();
 
     // The call handling exists before the control is connected, so no event
