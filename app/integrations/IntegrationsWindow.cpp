@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QIntValidator>
@@ -13,6 +14,7 @@
 #include <QValidator>
 
 #include "app/integrations/mqtt/TopicPrefix.h"
+#include "app/numbers/NumberForms.h"
 #include "app/windows/ErrorBoundary.h"
 #include "app/windows/QtText.h"
 #include "platform/objectmodel/Cp1252.h"
@@ -48,11 +50,13 @@ private:
     QLabel* hint_;
 };
 
-// A port number, 1 to 65535. A field left with something else (empty, "0",
-// "70000") gets the stored port back when the user leaves it or presses Enter.
+// A number in a range (a port, 1 to 65535). A field left with something else
+// (empty, "0", "70000") gets the stored number back when the user leaves it
+// or presses Enter.
 class PortValidator : public QIntValidator {
 public:
-    PortValidator(const std::int32_t& stored, QObject* parent) : QIntValidator(1, 65535, parent), stored_(stored) {}
+    PortValidator(const std::int32_t& stored, QObject* parent, int lowest = 1, int highest = 65535)
+        : QIntValidator(lowest, highest, parent), stored_(stored) {}
     void fixup(QString& input) const override { input = QString::number(stored_); }
 
 private:
@@ -152,6 +156,66 @@ TIntegrations::TIntegrations(QWidget* parent) : QDialog(parent) {
     mqttLayout->addWidget(MqttState);
     layout->addWidget(mqtt);
 
+    auto* contacts = new QGroupBox(QStringLiteral("Numbers and contacts"), this);
+    auto* contactsForm = new QFormLayout(contacts);
+    CountryEdit = new QLineEdit(this);
+    CountryEdit->setMaximumWidth(80);
+    CountryEdit->setPlaceholderText(QStringLiteral("GB, DE, \u2026"));
+    // Taken once the user is done with it, and only a region the number
+    // library knows: the note under it says why another is not.
+    connect(CountryEdit, &QLineEdit::editingFinished, this, [this] { ApplyCountry(); });
+    connect(CountryEdit, &QLineEdit::textChanged, this, [this] { ShowCountryProblem(); });
+    CountryHint = NoteLabel(this);
+    auto* countryLine = new QHBoxLayout;
+    countryLine->addWidget(CountryEdit);
+    auto* countryNote = new QLabel(QStringLiteral("numbers compared in any written form; empty: as written"), this);
+    countryNote->setEnabled(false);
+    countryLine->addWidget(countryNote);
+    countryLine->addStretch(1);
+    auto* countryLabel = new QLabel(QStringLiteral("Countr&y:"), this);
+    countryLabel->setBuddy(CountryEdit);
+    contactsForm->addRow(countryLabel, countryLine);
+    contactsForm->addRow(QString(), CountryHint);
+
+    VCardFileEdit = AddText(&IntegrationSettings::ContactsVCardFile, IntegrationKey::ContactsVCardFile);
+    BrowseButton = new QPushButton(QStringLiteral("&Browse\u2026"), this);
+    BrowseButton->setAutoDefault(false);
+    connect(BrowseButton, &QPushButton::clicked, this, [this] { BrowseForVCardFile(); });
+    auto* fileLine = new QHBoxLayout;
+    fileLine->addWidget(VCardFileEdit, 1);
+    fileLine->addWidget(BrowseButton);
+    auto* fileLabel = new QLabel(QStringLiteral("&vCard file or folder:"), this);
+    fileLabel->setBuddy(VCardFileEdit);
+    contactsForm->addRow(fileLabel, fileLine);
+    CardDavUrlEdit = AddText(&IntegrationSettings::CardDavUrl, IntegrationKey::CardDavUrl);
+    CardDavUrlEdit->setPlaceholderText(QStringLiteral("https://server/address book/"));
+    contactsForm->addRow(QStringLiteral("CardDAV UR&L:"), CardDavUrlEdit);
+    CardDavUserEdit = AddText(&IntegrationSettings::CardDavUser, IntegrationKey::CardDavUser);
+    contactsForm->addRow(QStringLiteral("CardDAV us&er:"), CardDavUserEdit);
+    CardDavPasswordEdit = AddText(&IntegrationSettings::CardDavPassword, IntegrationKey::CardDavPassword);
+    CardDavPasswordEdit->setEchoMode(QLineEdit::Password);
+    contactsForm->addRow(QStringLiteral("CardDAV pass&word:"), CardDavPasswordEdit);
+    CardDavMinutesEdit = new QLineEdit(this);
+    CardDavMinutesEdit->setValidator(new PortValidator(settings_.CardDavMinutes, CardDavMinutesEdit, 1, 1440));
+    CardDavMinutesEdit->setMaximumWidth(80);
+    connect(CardDavMinutesEdit, &QLineEdit::editingFinished, this, [this] { ApplyMinutes(); });
+    auto* minutesLine = new QHBoxLayout;
+    minutesLine->addWidget(CardDavMinutesEdit);
+    auto* minutesNote = new QLabel(QStringLiteral("1 to 1440"), this);
+    minutesNote->setEnabled(false);
+    minutesLine->addWidget(minutesNote);
+    minutesLine->addStretch(1);
+    auto* minutesLabel = new QLabel(QStringLiteral("Look every (&minutes):"), this);
+    minutesLabel->setBuddy(CardDavMinutesEdit);
+    contactsForm->addRow(minutesLabel, minutesLine);
+    ContactsState = new QLabel(QStringLiteral("No address book is set."), this);
+    ContactsState->setTextFormat(Qt::PlainText);
+    ContactsState->setFrameShape(QFrame::StyledPanel);
+    ContactsState->setFrameShadow(QFrame::Sunken);
+    ContactsState->setWordWrap(true);
+    contactsForm->addRow(ContactsState);
+    layout->addWidget(contacts);
+
     auto* buttons = new QDialogButtonBox(this);
     CloseButton = buttons->addButton(QStringLiteral("&Close"), QDialogButtonBox::RejectRole);
     CloseButton->setDefault(true);  // Enter closes, after taking the field it was pressed in
@@ -204,6 +268,12 @@ void TIntegrations::Load(const IntegrationsReading& reading) {
     TopicPrefixEdit->setText(ToQString(settings_.MqttTopicPrefix));
     UsernameEdit->setText(ToQString(settings_.MqttUsername));
     PasswordEdit->setText(ToQString(settings_.MqttPassword));
+    CountryEdit->setText(ToQString(settings_.NumbersCountry));
+    VCardFileEdit->setText(ToQString(settings_.ContactsVCardFile));
+    CardDavUrlEdit->setText(ToQString(settings_.CardDavUrl));
+    CardDavUserEdit->setText(ToQString(settings_.CardDavUser));
+    CardDavPasswordEdit->setText(ToQString(settings_.CardDavPassword));
+    CardDavMinutesEdit->setText(QString::number(settings_.CardDavMinutes));
     TextHint->clear();
     TextHint->hide();
     ShowPrefixProblem();
@@ -230,6 +300,39 @@ void TIntegrations::ApplyPort() {
     Changed(IntegrationKey::MqttPort);
 }
 
+void TIntegrations::ApplyMinutes() {
+    if (!CardDavMinutesEdit->hasAcceptableInput()) return;
+    const int minutes = CardDavMinutesEdit->text().toInt();
+    if (minutes == settings_.CardDavMinutes) return;
+    settings_.CardDavMinutes = minutes;
+    Changed(IntegrationKey::CardDavMinutes);
+}
+
+void TIntegrations::ApplyCountry() {
+    const std::string text = FromQString(CountryEdit->text().trimmed());
+    if (text == settings_.NumbersCountry || (!text.empty() && !IsKnownCountry(text))) return;
+    settings_.NumbersCountry = text;
+    Changed(IntegrationKey::NumbersCountry);
+}
+
+void TIntegrations::ShowCountryProblem() {
+    const QString text = CountryEdit->text().trimmed();
+    const bool unknown = !text.isEmpty() && !IsKnownCountry(FromQString(text));
+    CountryHint->setText(unknown ? QStringLiteral("\"%1\" is not a country the number library knows (a region such as "
+                                                  "GB or DE); it is not taken.")
+                                       .arg(text)
+                                 : QString());
+    CountryHint->setVisible(unknown);
+}
+
+void TIntegrations::BrowseForVCardFile() {
+    const QString chosen = QFileDialog::getOpenFileName(this, QStringLiteral("vCard file"), VCardFileEdit->text(),
+                                                        QStringLiteral("vCard files (*.vcf *.vcard);;All files (*)"));
+    if (chosen.isEmpty()) return;
+    VCardFileEdit->setText(chosen);
+    ApplyText(VCardFileEdit, &IntegrationSettings::ContactsVCardFile, IntegrationKey::ContactsVCardFile);
+}
+
 void TIntegrations::ApplyTexts() {
     ApplyText(HostEdit, &IntegrationSettings::MqttHost, IntegrationKey::MqttHost);
     // A port field left half-typed gets the stored port back, as on leaving it.
@@ -238,6 +341,14 @@ void TIntegrations::ApplyTexts() {
     ApplyText(TopicPrefixEdit, &IntegrationSettings::MqttTopicPrefix, IntegrationKey::MqttTopicPrefix);
     ApplyText(UsernameEdit, &IntegrationSettings::MqttUsername, IntegrationKey::MqttUsername);
     ApplyText(PasswordEdit, &IntegrationSettings::MqttPassword, IntegrationKey::MqttPassword);
+    ApplyCountry();
+    ApplyText(VCardFileEdit, &IntegrationSettings::ContactsVCardFile, IntegrationKey::ContactsVCardFile);
+    ApplyText(CardDavUrlEdit, &IntegrationSettings::CardDavUrl, IntegrationKey::CardDavUrl);
+    ApplyText(CardDavUserEdit, &IntegrationSettings::CardDavUser, IntegrationKey::CardDavUser);
+    ApplyText(CardDavPasswordEdit, &IntegrationSettings::CardDavPassword, IntegrationKey::CardDavPassword);
+    if (!CardDavMinutesEdit->hasAcceptableInput())
+        CardDavMinutesEdit->setText(QString::number(settings_.CardDavMinutes));
+    ApplyMinutes();
 }
 
 void TIntegrations::ShowPrefixProblem() {
@@ -260,6 +371,8 @@ void TIntegrations::EnableMqttFields() {
 }
 
 void TIntegrations::ShowMqttState(const std::string& text) { MqttState->setText(ToQString(text)); }
+
+void TIntegrations::ShowContactsState(const std::string& text) { ContactsState->setText(ToQString(text)); }
 
 void TIntegrations::done(int result) {
     // Closing is leaving the field too: what it holds is taken.

@@ -17,7 +17,10 @@ class QPushButton;
 // host or topic prefix never reaches the broker). There is no OK or Cancel;
 // Close (also Enter and Escape) closes. The window names the values of the
 // file that cannot be used. The MQTT fields are greyed out while MQTT is
-// off.
+// off. The contacts part takes the country numbers are compared for (only a
+// region the number library knows), the vCard file or folder (typed or
+// browsed for), the CardDAV book's URL and account and how often it is
+// looked at, and shows the address books' state.
 class TIntegrations : public QDialog {
     Q_OBJECT
 public:
@@ -38,6 +41,9 @@ public:
     // Shows the state of the MQTT connection, Windows-1252 text such as
     // "Connected to broker:1883" or "Not connected: connection refused".
     void ShowMqttState(const std::string& text);
+    // Shows the address books' state (Windows-1252), such as a problem with
+    // the vCard file or the CardDAV server.
+    void ShowContactsState(const std::string& text);
 
     const IntegrationSettings& Settings() const { return settings_; }
 
@@ -52,6 +58,15 @@ public:
     QLineEdit* PasswordEdit = nullptr;  // shown as bullets only
     QCheckBox* DiscoveryBox = nullptr;
     QLabel* MqttState = nullptr;
+    QLineEdit* CountryEdit = nullptr;
+    QLabel* CountryHint = nullptr;  // why the typed country cannot be used
+    QLineEdit* VCardFileEdit = nullptr;
+    QPushButton* BrowseButton = nullptr;
+    QLineEdit* CardDavUrlEdit = nullptr;
+    QLineEdit* CardDavUserEdit = nullptr;
+    QLineEdit* CardDavPasswordEdit = nullptr;  // shown as bullets only
+    QLineEdit* CardDavMinutesEdit = nullptr;
+    QLabel* ContactsState = nullptr;
     QLabel* TextHint = nullptr;      // names a typed character the file cannot hold
     QLabel* PrefixHint = nullptr;    // why the typed topic prefix cannot be used
     QLabel* FileProblems = nullptr;  // the values of integrations.ini that cannot be used
@@ -68,6 +83,10 @@ private:
     void ApplyTexts();
     void ApplyText(QLineEdit* edit, std::string IntegrationSettings::*field, IntegrationKey key);
     void ApplyPort();
+    void ApplyMinutes();
+    void ApplyCountry();
+    void ShowCountryProblem();
+    void BrowseForVCardFile();
     void ShowPrefixProblem();
     void Changed(IntegrationKey key);
     void EnableMqttFields();

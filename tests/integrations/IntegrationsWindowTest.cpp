@@ -267,7 +267,7 @@ TEST_F(IntegrationsWindowTest, EveryBoxAndFieldHasAKeyOfItsOwn) {
             EXPECT_TRUE(take(label->text())) << label->text().toStdString();
         }
     }
-    EXPECT_EQ(letters.size(), 11u);
+    EXPECT_EQ(letters.size(), 18u);
 
     // The keys do what they say (a button's key clicks it a moment later).
     QTest::keyClick(&window, Qt::Key_D, Qt::AltModifier);
@@ -323,6 +323,50 @@ TEST_F(IntegrationsWindowTest, AFileThatCannotBeWrittenIsReportedAndTheChangeSti
     EXPECT_EQ(dialogs.messages[0].text, "Unable to write to " + file.Path());
     EXPECT_TRUE(handedBack);
     EXPECT_TRUE(window.Settings().NotifyEnabled);
+}
+
+// The numbers and contacts part: a country is taken only when the number
+// library knows it (the note says why not), the texts when the user leaves
+// them, the minutes only in range, the CardDAV password masked and private.
+TEST_F(IntegrationsWindowTest, TheContactsFieldsAreTakenWhenUsable) {
+    TIntegrations window;
+    std::vector<IntegrationSettings> handedBack;
+    Own(window, [&](const IntegrationSettings& s) { handedBack.push_back(s); });
+    Show(window);
+
+    Retype(window.CountryEdit, QStringLiteral("XX"));
+    EXPECT_TRUE(window.CountryHint->isVisible());
+    window.VCardFileEdit->setFocus();
+    EXPECT_TRUE(handedBack.empty());
+    EXPECT_EQ(file.Read().NumbersCountry, "");
+    Retype(window.CountryEdit, QStringLiteral("gb"));
+    EXPECT_FALSE(window.CountryHint->isVisible());
+    window.VCardFileEdit->setFocus();
+    EXPECT_EQ(file.Read().NumbersCountry, "gb");
+
+    Retype(window.VCardFileEdit, QStringLiteral("/home/ann/contacts.vcf"));
+    Retype(window.CardDavUrlEdit, QStringLiteral("https://dav.example.org/ann/book/"));
+    Retype(window.CardDavMinutesEdit, QStringLiteral("0"));
+    window.CardDavUserEdit->setFocus();
+    EXPECT_EQ(window.CardDavMinutesEdit->text(), QStringLiteral("15"));
+    Retype(window.CardDavMinutesEdit, QStringLiteral("60"));
+    Retype(window.CardDavPasswordEdit, QStringLiteral("hunter2"));
+    EXPECT_EQ(window.CardDavPasswordEdit->echoMode(), QLineEdit::Password);
+    QTest::mouseClick(window.CloseButton, Qt::LeftButton);
+
+    const IntegrationSettings s = file.Read();
+    EXPECT_EQ(s.ContactsVCardFile, "/home/ann/contacts.vcf");
+    EXPECT_EQ(s.CardDavUrl, "https://dav.example.org/ann/book/");
+    EXPECT_EQ(s.CardDavMinutes, 60);
+    EXPECT_EQ(s.CardDavPassword, "hunter2");
+    EXPECT_EQ(handedBack.back(), s);
+    struct stat st {};
+    ASSERT_EQ(::stat(file.Path().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+
+    window.ShowContactsState("The vCard file <x> cannot be read.");
+    EXPECT_EQ(window.ContactsState->text(), QStringLiteral("The vCard file <x> cannot be read."));
+    EXPECT_EQ(window.ContactsState->textFormat(), Qt::PlainText);
 }
 
 }  // namespace

@@ -100,7 +100,7 @@ void LineControl::KeptCallArrived(std::int16_t slot) {
     // A record after the read gave up is a read of its own.
     KeptCallBatch late(data_.CallLog().Table());
     KeptCallBatch& batch = fetching_ && keptBatch_ ? *keptBatch_ : late;
-    const std::size_t added = batch.Add(data_.CallLog().Table(), std::move(calls), data_.PhoneBook().Table(),
+    const std::size_t added = batch.Add(data_.CallLog().Table(), std::move(calls), data_.Names(),
                                         data_.Integrations().NetworkName, clock_);
     if (added == 0) return;
     CallEvent kept;

@@ -47,6 +47,8 @@
 #include "app/windows/TrayIcon.h"
 #include "app/windows/UserDialogs.h"
 #include "app/main/startup/CallIntegrations.h"
+#include "app/main/startup/NamingSettings.h"
+#include "app/contacts/AddressBookKeeper.h"
 #include "app/integrations/IntegrationsWindow.h"
 
 namespace {
@@ -145,6 +147,14 @@ TForm1::TForm1(ProgramData& programData, QWidget* parent)
     integrations_->OnMqttState([this](const std::string& text) {
         if (windows_.integrations != nullptr) windows_.integrations->ShowMqttState(text);
     });
+    // The address books' index names calls from each build on; their
+    // problems are told once each, and on the Integrations window.
+    contacts_ = new AddressBookKeeper(
+        [this](std::shared_ptr<const ContactIndex> index) { data_.Names().SetContacts(std::move(index)); }, this);
+    contacts_->OnState([this](const std::string& text, bool problem) {
+        if (problem) std::fprintf(stderr, "BrisaRinglore: %s\n", text.c_str());
+        if (windows_.integrations != nullptr) windows_.integrations->ShowContactsState(text);
+    });
     // integrations.ini's values that cannot be used are told once; the
     // Integrations window names them too.
     for (const std::string& problem : data_.IntegrationsProblems())
@@ -187,6 +197,7 @@ TForm1::~TForm1() {
     data_.LiveGrid().SetObserver(nullptr);
     for (const CallEventPublisher::ListenerId id : listeners_) data_.CallEvents().Remove(id);
     delete integrations_;
+    delete contacts_;
     data_.OnPageRebuilt({});
     data_.StopCallHandling();
     const ProgramWindows w = windows_;
@@ -401,11 +412,16 @@ void TForm1::Integrations1Click() {
         if (windows_.integrations == nullptr) return;
         windows_.integrations->Load(data_.IntegrationsStore().ReadWithProblems());
         windows_.integrations->ShowMqttState(integrations_->MqttStateText());
+        windows_.integrations->ShowContactsState(contacts_->StateText());
         windows_.integrations->exec();
     });
 }
 
-void TForm1::ApplyIntegrations() { integrations_->Apply(data_.Integrations()); }
+void TForm1::ApplyIntegrations() {
+    integrations_->Apply(data_.Integrations());
+    data_.ApplyNumbers();
+    contacts_->Apply(ContactsOf(data_.Integrations()), NumbersOf(data_.Integrations()));
+}
 
 void TForm1::About2Click() {
     ui::Guarded(this, [this] { windows_.about->exec(); });

@@ -34,6 +34,7 @@ class TForm11;
 class TIntegrations;
 class TrayIcon;
 class CallIntegrations;
+class AddressBookKeeper;
 class UnansweredCheck;
 class LineControl;
 
@@ -210,6 +211,7 @@ private:
     std::optional<PendingPopup> pendingPopup_;
     TrayIcon* tray_ = nullptr;
     CallIntegrations* integrations_ = nullptr;
+    AddressBookKeeper* contacts_ = nullptr;
     UnansweredCheck* unanswered_ = nullptr;
     // What this window added to the call events' publisher; removed before
     // what they refer to goes.
