@@ -126,7 +126,7 @@ TEST(MqttPayload, DiscoveryAnnouncesTheThreeEntities) {
          R"("payload_on":"off_hook","payload_off":"on_hook","icon":"mdi:phone-in-talk",)" + common},
         {"homeassistant/event/office_line_2/call/config",
          R"({"name":"Call","unique_id":"office_line_2_call","state_topic":"office/line 2/call",)"
-         R"("event_types":["ring","dial","end"],"icon":"mdi:phone-ring",)" + common},
+         R"("event_types":["ring","dial","end","blocked"],"icon":"mdi:phone-ring",)" + common},
     };
     ASSERT_EQ(messages.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {

@@ -203,9 +203,12 @@ TEST_F(LinkOverPty, DialWithoutDigitsTakesTheLineAndHangUpDropsTheCall) {
     ASSERT_EQ(Play("ring 5551234 ANNA", 1).size(), 1u);
     const std::size_t from = owner.Count();
     EXPECT_EQ(link.SendDial(""), 0);
-    const auto events = owner.WaitForEvents(from, 1);
-    ASSERT_EQ(events.size(), 1u) << unit.Log();
-    EXPECT_EQ(events[0].code, 10);
+    // The unit's acknowledgement is told first, then its line-held status.
+    const auto events = owner.WaitForEvents(from, 2);
+    ASSERT_EQ(events.size(), 2u) << unit.Log();
+    EXPECT_EQ(events[0].code, DEVICE_EVENT_COMMAND_ANSWER);
+    EXPECT_EQ(events[0].data, (std::vector<std::uint8_t>{CMD_DIAL, 0}));
+    EXPECT_EQ(events[1].code, 10);
     ASSERT_TRUE(unit.WaitIdle()) << unit.Log();
     EXPECT_EQ(link.SendHangup(), 0);
     for (int i = 0; i < 200 && unit.LogCount("is gone") == 0; ++i) std::this_thread::sleep_for(5ms);

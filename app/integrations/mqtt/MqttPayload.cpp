@@ -105,7 +105,8 @@ std::vector<Message> DiscoveryMessages(std::string_view prefix) {
         config("event", "call",
                {Pair("name", Quoted("Call")), Pair("unique_id", Quoted(node + "_call")),
                 Pair("state_topic", topic(topics.call)),
-                Pair("event_types", "[" + Quoted("ring") + "," + Quoted("dial") + "," + Quoted("end") + "]"),
+                Pair("event_types", "[" + Quoted("ring") + "," + Quoted("dial") + "," + Quoted("end") + "," +
+                                  Quoted("blocked") + "]"),
                 Pair("icon", Quoted("mdi:phone-ring"))}),
     };
 }

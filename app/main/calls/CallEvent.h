@@ -20,7 +20,8 @@
 // OffHook and OnHook tell the handset's state at every hook event, whether or
 // not a call takes part; an on hook comes before the ends it causes.
 // Kept is a call the unit kept while the program did not run, added to the
-// call log.
+// call log. Blocked is an incoming call the program refused: its row is in
+// (CALL "BLK") and nothing more follows for it.
 struct CallEvent {
     enum class Kind {
         Ring,          // an incoming call's row is in
@@ -32,6 +33,7 @@ struct CallEvent {
         Kept,          // calls the unit kept went into the call log
         OffHook,       // the handset went off hook
         OnHook,        // the handset went back on hook
+        Blocked,       // an incoming call was refused; its row is in
     };
 
     // Where a call's name came from.

@@ -63,6 +63,7 @@ private:
 namespace {
 
 constexpr const char* kIn = "IN";
+constexpr const char* kBlocked = "BLK";
 constexpr const char* kOut = "OUT";
 constexpr const char* kChooseIncoming = "Please choose an incoming number to add";
 
@@ -172,16 +173,33 @@ void CallHandler::IncomingNumber(const std::string& phoneNumber) {
                 source = CallEvent::NameSource::Network;
             }
         }
-        // What the screen decides comes before the row: every verdict so far
-        // records the call and tells its ring.
-        if (screen_ != nullptr) (void)screen_->Screen(number, caller.name);
+        // What the screen decides comes before the row. A refused call gets
+        // a row of its own kind, named by its rule, and no ring: it neither
+        // pops up nor sounds, and never counts as missed.
+        const CallScreen::Decision decision =
+            screen_ != nullptr ? screen_->Screen(number, caller.name) : CallScreen::Decision{};
+        const bool blocked = decision.verdict == CallScreen::Verdict::Block;
+        if (blocked) {
+            caller.name = CellText(decision.label);
+            caller.company.clear();
+        }
         effects_.SetApplicationTitle(caller.name == kUnknownCaller ? number : caller.name);
 
         const CallMoment now = clock_.Now();
-        const std::string cells[] = {now.date, now.time, kIn, number, caller.name, caller.company};
+        const std::string cells[] = {now.date, now.time, blocked ? kBlocked : kIn, number, caller.name,
+                                     caller.company};
         if (!IsBlankRow(live_.Rows().at(1))) InsertLiveRow();
         if (!log_.RowIsBlank(1)) InsertLogRow();
         WriteRow1(cells);
+        if (blocked) {
+            // As with any new caller ID, a call that rang before has stopped.
+            if (ringing_) failures.Events().push_back(MakeEvent(CallEvent::Kind::Missed, ringing_->liveRow));
+            ringing_.reset();
+            failures.Events().push_back(MakeEvent(CallEvent::Kind::Blocked, 1));
+            failures.Try([this] { records_.RebuildPage(); });
+            records_.SaveCallLog(failures.Notices());
+            return;
+        }
         // A call that rang before without an off hook stopped ringing:
         // a new caller ID comes only between rings of another call.
         if (ringing_) failures.Events().push_back(MakeEvent(CallEvent::Kind::Missed, ringing_->liveRow));

@@ -7,6 +7,7 @@ namespace {
 const char* EventWord(::CallEvent::Kind kind) {
     switch (kind) {
         case ::CallEvent::Kind::Ring: return "ring";
+        case ::CallEvent::Kind::Blocked: return "blocked";
         case ::CallEvent::Kind::Dialled: return "dial";
         case ::CallEvent::Kind::Ended:
         case ::CallEvent::Kind::Missed: return "end";
