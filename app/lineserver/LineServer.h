@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "app/lineserver/CallLogHistory.h"
-#include "app/lineserver/DescriptorBudget.h"
+#include "app/web/DescriptorBudget.h"
 #include "app/lineserver/LineClient.h"
 #include "app/lineserver/LineServerSettings.h"
 

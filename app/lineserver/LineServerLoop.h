@@ -23,7 +23,7 @@
 
 #include "app/lineserver/AddressRanges.h"
 #include "app/lineserver/CallLogHistory.h"
-#include "app/lineserver/DescriptorBudget.h"
+#include "app/web/DescriptorBudget.h"
 #include "app/lineserver/LineClient.h"
 #include "app/web/UniqueFd.h"
 

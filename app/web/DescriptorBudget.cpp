@@ -1,4 +1,4 @@
-#include "app/lineserver/DescriptorBudget.h"
+#include "app/web/DescriptorBudget.h"
 
 #include "app/web/ListenSocket.h"
 

@@ -19,15 +19,16 @@ PageServer::~PageServer() {
 void PageServer::Start() {
     if (active_) return;
     JoinFinishedThread();
-    RaiseOpenFileLimit();
-    // Counted before the server's own descriptors are opened: the cap allows
+    DescriptorBudget& budget = options_.budget != nullptr ? *options_.budget : DescriptorBudget::Shared();
+    // Counted before the server's own descriptors are opened: the caps allow
     // for them.
+    budget.Recount();
     std::size_t maxConnections = CurrentConnectionCap();
     if (options_.maxConnections != 0) maxConnections = std::min(maxConnections, options_.maxConnections);
 
     UniqueFd listener = OpenListenSocket(options_.port, options_.backlog);
     const std::uint16_t port = BoundPort(listener.Get());
-    auto loop = std::make_shared<ServerLoop>(std::move(listener), page_, options_.limits, maxConnections);
+    auto loop = std::make_shared<ServerLoop>(std::move(listener), page_, options_.limits, maxConnections, budget);
 
     std::promise<void> done;
     std::future<void> finished = done.get_future();

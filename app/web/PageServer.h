@@ -10,7 +10,10 @@
 // The server never takes the descriptors the rest of the program needs: at
 // each start it caps its connections below the descriptor limit, leaving a
 // reserve free, and a client beyond the cap closes the connection that has
-// been idle longest (which was sent its page when it came).
+// been idle longest (which was sent its page when it came). Its connections
+// also count against the budget it shares with the program's other servers;
+// when that is spent, its own connection idle longest makes room in the same
+// way, and a newcomer is closed while it has none.
 //
 // Start, Stop, IsActive and Port belong to one thread (the user-interface
 // thread); SetPage may be called from any thread.
@@ -25,6 +28,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/web/DescriptorBudget.h"
 #include "app/web/PageConnection.h"
 #include "app/web/PageStore.h"
 
@@ -40,6 +44,9 @@ public:
         // Most connections open at once; 0: as many as the descriptor limit
         // allows with the reserve kept, which also bounds any other value.
         std::size_t maxConnections = 0;
+        // The connections shared with the program's other servers; null:
+        // the process's one.
+        DescriptorBudget* budget = nullptr;
         // Runs on the loop's thread after it has closed everything, before the
         // stop counts as done. Lets tests make a stop overrun its time.
         std::function<void()> afterLoop;

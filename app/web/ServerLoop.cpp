@@ -33,7 +33,7 @@ bool Control(int epoll, int op, int fd, std::uint32_t events) {
 }  // namespace
 
 ServerLoop::ServerLoop(UniqueFd listener, const PageStore& page, const ConnectionLimits& limits,
-                       std::size_t maxConnections)
+                       std::size_t maxConnections, DescriptorBudget& budget)
     : listener_(std::move(listener)),
       epoll_(::epoll_create1(EPOLL_CLOEXEC)),
       wake_(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)),
@@ -41,6 +41,7 @@ ServerLoop::ServerLoop(UniqueFd listener, const PageStore& page, const Connectio
       page_(page),
       limits_(limits),
       maxConnections_(std::max<std::size_t>(maxConnections, 1)),
+      budget_(budget),
       scratch_(kScratchBytes) {
     if (!epoll_ || !wake_ || !spare_ || !Control(epoll_.Get(), EPOLL_CTL_ADD, wake_.Get(), EPOLLIN) ||
         !Control(epoll_.Get(), EPOLL_CTL_ADD, listener_.Get(), EPOLLIN)) {
@@ -111,6 +112,14 @@ void ServerLoop::AcceptWaiting(Clock::time_point now) {
         // Only a connection that stays takes a place: one whose request came
         // whole with the accept is already over.
         if (connections_.size() >= maxConnections_) CloseIdleLongest();
+        if (!budget_.TryTake()) {
+            // The other servers hold the rest of the budget.
+            CloseIdleLongest();
+            if (!budget_.TryTake()) {
+                entry.connection->Close(scratch_);
+                continue;
+            }
+        }
         entry.idlePlace = byIdleTime_.insert(byIdleTime_.end(), fd);
         auto [it, inserted] = connections_.insert_or_assign(fd, std::move(entry));
         Update(fd, it->second, true, true);
@@ -190,6 +199,7 @@ void ServerLoop::Drop(Connections::iterator it) {
     it->second.connection->Close(scratch_);
     byIdleTime_.erase(it->second.idlePlace);
     connections_.erase(it);
+    budget_.Give();
 }
 
 int ServerLoop::WaitTimeoutMs(Clock::time_point now) const {
@@ -203,7 +213,10 @@ int ServerLoop::WaitTimeoutMs(Clock::time_point now) const {
 }
 
 void ServerLoop::CloseAll() {
-    for (auto& [fd, entry] : connections_) entry.connection->Close(scratch_);
+    for (auto& [fd, entry] : connections_) {
+        entry.connection->Close(scratch_);
+        budget_.Give();
+    }
     connections_.clear();
     byIdleTime_.clear();
     drainTimers_.clear();

@@ -9,6 +9,11 @@
 // the same, a spare descriptor kept for the purpose is given up to accept
 // the waiting connection and close it at once; without that, the pending
 // connection would keep the listener readable and the loop would spin.
+//
+// Each connection also takes a place in the descriptor budget the program's
+// servers share. When the budget is spent, the loop's own connection idle
+// longest gives up its place to the newcomer; with none of its own, the
+// newcomer is closed.
 // Only RequestStop may be called from another thread.
 
 #include <chrono>
@@ -23,6 +28,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "app/web/DescriptorBudget.h"
 #include "app/web/PageConnection.h"
 #include "app/web/PageStore.h"
 #include "app/web/UniqueFd.h"
@@ -30,8 +36,10 @@
 class ServerLoop {
 public:
     // Takes the listening socket; throws UserError when the loop's own
-    // descriptors cannot be made. maxConnections is at least 1.
-    ServerLoop(UniqueFd listener, const PageStore& page, const ConnectionLimits& limits, std::size_t maxConnections);
+    // descriptors cannot be made. maxConnections is at least 1. The budget
+    // outlives the loop.
+    ServerLoop(UniqueFd listener, const PageStore& page, const ConnectionLimits& limits, std::size_t maxConnections,
+               DescriptorBudget& budget);
     ~ServerLoop();
     ServerLoop(const ServerLoop&) = delete;
     ServerLoop& operator=(const ServerLoop&) = delete;
@@ -80,6 +88,7 @@ private:
     const PageStore& page_;
     ConnectionLimits limits_;
     std::size_t maxConnections_;
+    DescriptorBudget& budget_;
     Connections connections_;
     std::list<int> byIdleTime_;  // every connection's socket, the one idle longest first
     std::deque<DrainTimer> drainTimers_;  // in deadline order: every drain lasts the same time
