@@ -32,7 +32,8 @@ void ProgramData::ApplyNumbers() {
 
 std::optional<std::string> ProgramData::RebuildPage(const std::string& updateTime) {
     CallLogPageContent content;
-    content.rows = std::span(liveGrid_.Rows()).subspan(1);
+    // Row 0 of the grid is its title row.
+    if (!liveGrid_.Rows().empty()) content.rows = std::span(liveGrid_.Rows()).subspan(1);
     content.refreshScript = settings_.HttpRefreshEnabled;
     content.refreshMinutes = settings_.HttpRefreshTime;
     content.updateTime = updateTime;
