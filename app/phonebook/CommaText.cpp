@@ -48,25 +48,29 @@ void AppendCommaField(std::string& out, std::string_view field) {
     out.push_back('"');
 }
 
-void AppendCommaText(std::string& out, const std::vector<std::string>& fields) {
-    if (fields.size() == 1 && fields[0].empty()) {
+namespace {
+
+// The line of `count` fields, `fieldAt(i)` giving field i, appended to `out`.
+template <typename FieldAt>
+void AppendFields(std::string& out, std::size_t count, const FieldAt& fieldAt) {
+    if (count == 1 && fieldAt(0).empty()) {
         out.append("\"\"");
         return;
     }
     // The line is copied into room made once for its longest form (every
     // field quoted, every byte a doubled quote), then cut to what it took:
     // a book is written a row at a time, and this runs for every row of it.
-    std::size_t longest = fields.size();
-    for (const std::string& field : fields) longest += 2 * field.size() + 2;
+    std::size_t longest = count;
+    for (std::size_t i = 0; i < count; ++i) longest += 2 * fieldAt(i).size() + 2;
     const std::size_t at = out.size();
     out.resize(at + longest);
     char* const begin = out.data() + at;
     char* p = begin;
-    for (std::size_t i = 0; i < fields.size(); ++i) {
+    for (std::size_t i = 0; i < count; ++i) {
         if (i > 0) *p++ = ',';
-        const std::string& field = fields[i];
+        const std::string_view field = fieldAt(i);
         if (!NeedsQuotes(field)) {
-            std::memcpy(p, field.data(), field.size());
+            if (!field.empty()) std::memcpy(p, field.data(), field.size());
             p += field.size();
             continue;
         }
@@ -78,6 +82,16 @@ void AppendCommaText(std::string& out, const std::vector<std::string>& fields) {
         *p++ = '"';
     }
     out.resize(at + static_cast<std::size_t>(p - begin));
+}
+
+}  // namespace
+
+void AppendCommaText(std::string& out, const std::vector<std::string>& fields) {
+    AppendFields(out, fields.size(), [&](std::size_t i) { return std::string_view(fields[i]); });
+}
+
+void AppendCommaText(std::string& out, const PhoneBookRow& row) {
+    AppendFields(out, row.size(), [&](std::size_t i) { return row[i]; });
 }
 
 std::string WriteCommaText(const std::vector<std::string>& fields) {

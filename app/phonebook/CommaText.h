@@ -3,6 +3,8 @@
 #include <string_view>
 #include <vector>
 
+#include "app/phonebook/PhoneBookRow.h"
+
 // The comma-text encoding of one line of phonebook.log.
 //
 // Writing: fields joined by single commas. A field that holds a comma, a
@@ -13,6 +15,7 @@ std::string WriteCommaText(const std::vector<std::string>& fields);
 // One field as WriteCommaText writes it, appended to `out`.
 void AppendCommaField(std::string& out, std::string_view field);
 void AppendCommaText(std::string& out, const std::vector<std::string>& fields);
+void AppendCommaText(std::string& out, const PhoneBookRow& row);
 
 // Reading: blanks (bytes 0x01-0x20) around fields are skipped; a field that
 // starts with a double quote runs to the next double quote that is not

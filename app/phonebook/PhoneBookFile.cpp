@@ -67,8 +67,8 @@ bool ApplyLayout(const Fields& line, std::size_t columns, WorkArea workArea, Pho
     return true;
 }
 
-void AppendLine(std::string& out, const Fields& fields) {
-    AppendCommaText(out, fields);
+void AppendRowLine(std::string& out, const PhoneBookRow& row) {
+    AppendCommaText(out, row);
     out.append("\r\n");
 }
 
@@ -109,20 +109,22 @@ bool PhoneBookTable::LoadText(std::string_view text, PhoneBookLayout* layout, Wo
     const std::size_t layoutLine = next;
     const bool hasLayout = layoutLine < lines.size();
     const bool hasTitles = layoutLine + 1 < lines.size();
-    std::vector<Fields> tableLines;
+    // Each line read becomes a row block at once, so that the texts of the
+    // whole file are never held as one string per field.
+    std::vector<PhoneBookRow> tableRows;
     std::size_t columns = columns_;
     if (hasTitles) {
-        tableLines.reserve(lines.size() - layoutLine - 1);
-        for (std::size_t i = layoutLine + 1; i < lines.size(); ++i) tableLines.push_back(ReadCommaText(lines[i]));
+        tableRows.reserve(lines.size() - layoutLine - 1);
+        for (std::size_t i = layoutLine + 1; i < lines.size(); ++i) tableRows.emplace_back(ReadCommaText(lines[i]));
         // The widest of the title and entry lines decides the column count,
         // so a short last line never drops a field of the lines above it; a
         // table keeps at least one column.
         columns = 1;
-        for (const Fields& line : tableLines) columns = std::max(columns, line.size());
+        for (const PhoneBookRow& row : tableRows) columns = std::max(columns, row.size());
     }
     // Every row gets that many cells: a file of odd shape (one line of many
     // commas below many short ones) is refused before the table is built.
-    if (!TableFitsCellLimit(std::max<std::size_t>(tableLines.size(), 2), columns)) {
+    if (!TableFitsCellLimit(std::max<std::size_t>(tableRows.size(), 2), columns)) {
         tooLarge = true;
         return false;
     }
@@ -132,15 +134,17 @@ bool PhoneBookTable::LoadText(std::string_view text, PhoneBookLayout* layout, Wo
     // The lines read become the rows as they are, widened to the column
     // count; only the rows the file does not reach are made anew.
     if (hasTitles) {
-        for (Fields& line : tableLines) line.resize(columns_);
-        rows_ = std::move(tableLines);
+        for (PhoneBookRow& row : tableRows) {
+            if (row.size() != columns_) row.Resize(columns_);
+        }
+        rows_ = std::move(tableRows);
     } else {
-        PhoneBookEntry titles = std::move(rows_[0]);
-        titles.resize(columns_);
+        PhoneBookRow titles = std::move(rows_[0]);
+        titles.Resize(columns_);
         rows_.clear();
         rows_.push_back(std::move(titles));
     }
-    if (rows_.size() < 2) rows_.resize(2, PhoneBookEntry(columns_));
+    if (rows_.size() < 2) rows_.resize(2, PhoneBookRow(columns_));
     IndexAllRows();
 
     if (layout != nullptr) {
@@ -174,9 +178,9 @@ std::string PhoneBookTable::Serialise(const PhoneBookLayout& layout) const {
     // that only a text full of double quotes makes it grow again.
     std::size_t size = 256 + (columns_ + rows_.size() + 2) * (std::strlen(kDefaultFontEntry) + 3) + columns_ * 12;
     for (const std::string& value : userSettings_) size += value.size() + 3;
-    for (const PhoneBookEntry& row : rows_) {
+    for (const PhoneBookRow& row : rows_) {
         size += 2;
-        for (const std::string& cell : row) size += cell.size() + 3;
+        for (std::size_t c = 0; c < row.size(); ++c) size += row[c].size() + 3;
     }
     std::string out;
     out.reserve(size);
@@ -228,8 +232,8 @@ void PhoneBookTable::WriteText(const PhoneBookLayout& layout, std::string& out, 
     appendNumber(layout.top);
     out.append("\r\n");
 
-    for (const PhoneBookEntry& row : rows_) {
-        AppendLine(out, row);
+    for (const PhoneBookRow& row : rows_) {
+        AppendRowLine(out, row);
         if (out.size() >= piece) flush(out);
     }
     flush(out);

@@ -11,7 +11,7 @@ namespace {
 constexpr const char* kTitles[kPhoneBookColumns] = {"NAME", "NUMBER", "COMPANY", "ADDRESS 1", "ADDRESS 2",
                                                     "TOWN", "COUNTY", "POSTCODE", "NOTE1", "NOTE2"};
 
-std::string LowerAscii(const std::string& s) {
+std::string LowerAscii(std::string_view s) {
     std::string out(s);
     for (char& c : out) {
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
@@ -19,15 +19,14 @@ std::string LowerAscii(const std::string& s) {
     return out;
 }
 
-const std::string& NumberOf(const PhoneBookEntry& row) {
-    static const std::string empty;
-    return row.size() > PHONE_BOOK_NUMBER ? row[PHONE_BOOK_NUMBER] : empty;
+std::string_view NumberOf(const PhoneBookRow& row) {
+    return row.size() > PHONE_BOOK_NUMBER ? row[PHONE_BOOK_NUMBER] : std::string_view();
 }
 
 }  // namespace
 
 PhoneBookTable::PhoneBookTable()
-    : rows_{PhoneBookEntry(std::begin(kTitles), std::end(kTitles)), PhoneBookEntry(kPhoneBookColumns)} {
+    : rows_{PhoneBookRow(PhoneBookEntry(std::begin(kTitles), std::end(kTitles))), PhoneBookRow(kPhoneBookColumns)} {
     IndexAllRows();
 }
 
@@ -44,24 +43,33 @@ void PhoneBookTable::PlaceRowsFrom(std::size_t row) {
     for (std::size_t r = row; r < rows_.size(); ++r) numbers_.Place(rowIds_[r - 1], r);
 }
 
-const std::string& PhoneBookTable::Cell(std::size_t column, std::size_t row) const {
-    return rows_.at(row).at(column);
+std::vector<PhoneBookEntry> PhoneBookTable::CopyRows() const {
+    std::vector<PhoneBookEntry> rows;
+    rows.reserve(rows_.size());
+    for (const PhoneBookRow& row : rows_) rows.push_back(row.Texts());
+    return rows;
 }
 
-const std::string& PhoneBookTable::CellOrEmpty(std::size_t column, std::size_t row) const {
-    static const std::string empty;
-    const PhoneBookEntry& entry = rows_.at(row);
-    return column < entry.size() ? entry[column] : empty;
+std::string_view PhoneBookTable::Cell(std::size_t column, std::size_t row) const {
+    const PhoneBookRow& entry = rows_.at(row);
+    if (column >= entry.size()) throw std::out_of_range("no such phone-book column");
+    return entry[column];
+}
+
+std::string_view PhoneBookTable::CellOrEmpty(std::size_t column, std::size_t row) const {
+    const PhoneBookRow& entry = rows_.at(row);
+    return column < entry.size() ? entry[column] : std::string_view();
 }
 
 void PhoneBookTable::SetCell(std::size_t column, std::size_t row, std::string text) {
-    std::string& cell = rows_.at(row).at(column);
+    PhoneBookRow& entry = rows_.at(row);
+    if (column >= entry.size()) throw std::out_of_range("no such phone-book column");
     MakeCellText(text, CellBytes::LineBreaks);
     if (column == PHONE_BOOK_NUMBER && row > 0) {
-        numbers_.Remove(rowIds_[row - 1], cell);
+        numbers_.Remove(rowIds_[row - 1], entry[column]);
         numbers_.Add(rowIds_[row - 1], text);
     }
-    cell = std::move(text);
+    entry.Set(column, text);
 }
 
 int PhoneBookTable::FindEntryByNumber(std::string_view number) const {
@@ -74,7 +82,7 @@ int PhoneBookTable::MatchDialledNumber(std::string_view dialled) const {
 
 std::size_t PhoneBookTable::InsertEntry(std::size_t position) {
     position = std::clamp<std::size_t>(position, 1, rows_.size());
-    rows_.insert(rows_.begin() + static_cast<std::ptrdiff_t>(position), PhoneBookEntry(columns_));
+    rows_.insert(rows_.begin() + static_cast<std::ptrdiff_t>(position), PhoneBookRow(columns_));
     const PhoneBookNumberIndex::RowId id = numbers_.NewId();
     numbers_.Add(id, NumberOf(rows_[position]));
     rowIds_.insert(rowIds_.begin() + static_cast<std::ptrdiff_t>(position - 1), id);
@@ -92,7 +100,7 @@ void PhoneBookTable::DeleteEntry(std::size_t row) {
         numbers_.FreeId(id);
         PlaceRowsFrom(row);
     } else {
-        for (std::string& cell : rows_[row]) cell.clear();
+        rows_[row].Clear();
         numbers_.Add(id, NumberOf(rows_[row]));
     }
 }
@@ -112,7 +120,7 @@ void PhoneBookTable::SortEntries(std::size_t column, bool ascending) {
     }
     // The rows and their ids follow the same permutation; the numbers keep
     // their ids, so only the positions are told to the index again.
-    std::vector<PhoneBookEntry> sorted;
+    std::vector<PhoneBookRow> sorted;
     std::vector<PhoneBookNumberIndex::RowId> sortedIds;
     sorted.reserve(rows_.size());
     sortedIds.reserve(n);

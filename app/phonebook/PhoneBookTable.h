@@ -9,10 +9,12 @@
 
 #include "app/files/FileIo.h"
 #include "app/phonebook/PhoneBookNumberIndex.h"
+#include "app/phonebook/PhoneBookRow.h"
 
-// One row of the phone book: one text per column (Name, Number, Company,
+// One row of the phone book as texts: one per column (Name, Number, Company,
 // Address1, Address2, Town, County, Postcode, Note1, Note2). Texts are
-// single-byte (Windows-1252) bytes.
+// single-byte (Windows-1252) bytes. The table keeps its rows as
+// PhoneBookRow blocks and hands out entries as copies.
 using PhoneBookEntry = std::vector<std::string>;
 
 enum PhoneBookColumn : std::size_t {
@@ -61,17 +63,22 @@ public:
     std::size_t ColumnCount() const { return columns_; }
     std::size_t RowCount() const { return rows_.size(); }  // the title row included
     std::size_t EntryCount() const { return rows_.size() - 1; }
-    const std::vector<PhoneBookEntry>& Rows() const { return rows_; }
+    // Row `row` (0 the titles); throws std::out_of_range past the end.
+    const PhoneBookRow& Row(std::size_t row) const { return rows_.at(row); }
+    // Copies of a row's texts, and of every row's.
+    PhoneBookEntry Entry(std::size_t row) const { return Row(row).Texts(); }
+    std::vector<PhoneBookEntry> CopyRows() const;
 
     // Cell access by column and row; throws std::out_of_range outside the
-    // table. A CR, LF or NUL in a written text is stored as a space: the
-    // file is split into lines before its fields are read.
-    const std::string& Cell(std::size_t column, std::size_t row) const;
+    // table. A text read stays valid until the table next changes. A CR, LF
+    // or NUL in a written text is stored as a space: the file is split into
+    // lines before its fields are read.
+    std::string_view Cell(std::size_t column, std::size_t row) const;
     void SetCell(std::size_t column, std::size_t row, std::string text);
     // The cell's text, or an empty text where the row has no such column (a
     // book with fewer columns than the program knows, such as a hand-made
     // NAME,NUMBER file). Throws std::out_of_range for a row past the end.
-    const std::string& CellOrEmpty(std::size_t column, std::size_t row) const;
+    std::string_view CellOrEmpty(std::size_t column, std::size_t row) const;
 
     // The first entry row whose Number equals `number` byte for byte, or -1.
     int FindEntryByNumber(std::string_view number) const;
@@ -138,7 +145,7 @@ private:
     void PlaceRowsFrom(std::size_t row);
 
     std::size_t columns_ = kPhoneBookColumns;
-    std::vector<PhoneBookEntry> rows_;
+    std::vector<PhoneBookRow> rows_;
     // The index's id of each entry row: rowIds_[r - 1] for row r.
     std::vector<PhoneBookNumberIndex::RowId> rowIds_;
     PhoneBookNumberIndex numbers_;

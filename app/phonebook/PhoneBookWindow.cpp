@@ -72,7 +72,12 @@ TForm5::TForm5(PhoneBookStore& store, QWidget* parent) : QDialog(parent), store_
     auto* bookBox = new QGroupBox(QStringLiteral("Phone Book"), this);
     grid_ = new PhoneBookGrid(bookBox);
     grid_->setObjectName(QStringLiteral("SortGrid1"));
-    model_ = new TextTableModel([this]() -> const TextTableModel::Rows& { return table_.Rows(); }, this);
+    model_ = new TextTableModel(TextTableModel::Cells{[this] { return table_.RowCount(); },
+                                                      [this] { return table_.ColumnCount(); },
+                                                      [this](std::size_t column, std::size_t row) {
+                                                          return table_.CellOrEmpty(column, row);
+                                                      }},
+                                this);
     grid_->setModel(model_);
     grid_->horizontalHeader()->setDefaultSectionSize(kDefaultColumnWidth);
     grid_->verticalHeader()->setMinimumSectionSize(kRowHeight);
@@ -111,7 +116,7 @@ TForm5::TForm5(PhoneBookStore& store, QWidget* parent) : QDialog(parent), store_
     connect(callsWithNumber_, &QAction::triggered, this, [this] {
         ui::Guarded(this, [this] {
             if (selectedRow_ && showCallsWithNumber_) {
-                showCallsWithNumber_(table_.CellOrEmpty(PHONE_BOOK_NUMBER, *selectedRow_));
+                showCallsWithNumber_(std::string(table_.CellOrEmpty(PHONE_BOOK_NUMBER, *selectedRow_)));
             }
         });
     });
@@ -260,8 +265,10 @@ void TForm5::TitleClicked(int column, bool secondary) {
 }
 
 void TForm5::CharacterTyped(char typed) {
-    const std::optional<std::size_t> row =
-        FindTypeAheadRow(table_.Rows(), table_.SortColumn(), selectedRow_.value_or(0), typed);
+    const std::size_t column = table_.SortColumn();
+    const std::optional<std::size_t> row = FindTypeAheadRow(
+        table_.RowCount(), [&](std::size_t r) { return table_.CellOrEmpty(column, r); }, selectedRow_.value_or(0),
+        typed);
     if (row) grid_->MoveToRow(static_cast<int>(*row) - 1);
 }
 

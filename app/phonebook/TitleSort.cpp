@@ -10,8 +10,7 @@ bool TitleClickSortsAscending(std::size_t sortColumn, bool sortAscending, std::s
 
 std::optional<std::size_t> SortFollowingEntry(PhoneBookTable& table, std::size_t column, bool ascending,
                                               std::optional<std::size_t> selectedRow) {
-    const std::vector<PhoneBookEntry>& rows = table.Rows();
-    if (!selectedRow || *selectedRow == 0 || *selectedRow >= rows.size()) {
+    if (!selectedRow || *selectedRow == 0 || *selectedRow >= table.RowCount()) {
         table.SortEntries(column, ascending);
         return std::nullopt;
     }
@@ -19,14 +18,14 @@ std::optional<std::size_t> SortFollowingEntry(PhoneBookTable& table, std::size_t
     // how many identical entries stand above it. The sort is stable, and
     // identical entries have equal keys in every column, so they keep their
     // order among themselves.
-    const PhoneBookEntry selected = rows[*selectedRow];
+    const PhoneBookRow selected = table.Row(*selectedRow);
     std::size_t above = 0;
-    for (std::size_t row = 1; row < *selectedRow; ++row) above += rows[row] == selected ? 1 : 0;
+    for (std::size_t row = 1; row < *selectedRow; ++row) above += table.Row(row) == selected ? 1 : 0;
 
     table.SortEntries(column, ascending);
 
-    for (std::size_t row = 1; row < rows.size(); ++row) {
-        if (rows[row] != selected) continue;
+    for (std::size_t row = 1; row < table.RowCount(); ++row) {
+        if (table.Row(row) != selected) continue;
         if (above == 0) return row;
         --above;
     }

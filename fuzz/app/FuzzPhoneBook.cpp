@@ -13,8 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     PhoneBookLayout layout;
     (void)table.LoadFromText(input, &layout, WorkArea{1024, 768});
     if (table.EntryCount() < 1 || table.ColumnCount() < 1) std::abort();
-    for (const PhoneBookEntry& row : table.Rows()) {
-        if (row.size() != table.ColumnCount()) std::abort();
+    for (std::size_t r = 0; r < table.RowCount(); ++r) {
+        if (table.Row(r).size() != table.ColumnCount()) std::abort();
     }
     const int match = table.MatchDialledNumber("01632960123");
     if (match == 0 || match >= static_cast<int>(table.RowCount())) std::abort();

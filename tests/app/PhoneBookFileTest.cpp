@@ -27,7 +27,7 @@ const std::string kLayout10 = "623,375,200,200,200,200,200,200,200,200,200,200,9
 
 std::vector<std::string> Column(const PhoneBookTable& table, std::size_t column) {
     std::vector<std::string> cells;
-    for (std::size_t r = 1; r < table.RowCount(); ++r) cells.push_back(table.Cell(column, r));
+    for (std::size_t r = 1; r < table.RowCount(); ++r) cells.emplace_back(table.Cell(column, r));
     return cells;
 }
 
@@ -78,7 +78,7 @@ TEST(PhoneBookFile, ABookWrittenFromItsEntriesLoadsAsThemAndIsSavedBackByteForBy
     for (std::size_t i = 0; i < book.entries.size(); ++i) {
         PhoneBookEntry expected = book.entries[i];
         expected.resize(kPhoneBookColumns);
-        EXPECT_EQ(table.Rows()[i + 1], expected) << i;
+        EXPECT_EQ(table.Entry(i + 1), expected) << i;
     }
     EXPECT_EQ(table.Serialise(layout), book.Text());
 }
@@ -159,10 +159,10 @@ TEST(PhoneBookFile, TheWidestLineDecidesTheColumnCountSoAShortLastLineLosesNothi
     ASSERT_TRUE(table.LoadFromText(kSettingsLines + "600,300,50,60,70,1,2\r\nA,B,C,D\r\nz,1,extra,more\r\ny\r\nx,2,3\r\n",
                                    &layout, kScreen));
     EXPECT_EQ(table.ColumnCount(), 4u);
-    EXPECT_EQ(table.Rows()[0], (PhoneBookEntry{"A", "B", "C", "D"}));
-    EXPECT_EQ(table.Rows()[1], (PhoneBookEntry{"x", "2", "3", ""}));
-    EXPECT_EQ(table.Rows()[2], (PhoneBookEntry{"y", "", "", ""}));
-    EXPECT_EQ(table.Rows()[3], (PhoneBookEntry{"z", "1", "extra", "more"}));
+    EXPECT_EQ(table.Entry(0), (PhoneBookEntry{"A", "B", "C", "D"}));
+    EXPECT_EQ(table.Entry(1), (PhoneBookEntry{"x", "2", "3", ""}));
+    EXPECT_EQ(table.Entry(2), (PhoneBookEntry{"y", "", "", ""}));
+    EXPECT_EQ(table.Entry(3), (PhoneBookEntry{"z", "1", "extra", "more"}));
     // The layout line gave the widths of three columns; the fourth keeps the default.
     EXPECT_EQ(layout.columnWidths, (std::vector<std::int32_t>{50, 60, 70, 200}));
     EXPECT_EQ(layout.left, 1);
@@ -178,7 +178,7 @@ TEST(PhoneBookFile, TheWidestLineDecidesTheColumnCountSoAShortLastLineLosesNothi
     PhoneBookTable again;
     PhoneBookLayout againLayout;
     ASSERT_TRUE(again.LoadFromText(bytes, &againLayout, kScreen));
-    EXPECT_EQ(again.Rows(), table.Rows());
+    EXPECT_EQ(again.CopyRows(), table.CopyRows());
     EXPECT_EQ(againLayout, layout);
 }
 
@@ -189,9 +189,9 @@ TEST(PhoneBookFile, AFileWithoutTitleOrEntryRowsKeepsBoth) {
         bool loaded;
         PhoneBookEntry titles;
     } cases[] = {
-        {"empty file", "", false, PhoneBookTable().Rows()[0]},
-        {"settings lines only", kSettingsLines, false, PhoneBookTable().Rows()[0]},
-        {"layout line only", kLayout10, true, PhoneBookTable().Rows()[0]},
+        {"empty file", "", false, PhoneBookTable().Entry(0)},
+        {"settings lines only", kSettingsLines, false, PhoneBookTable().Entry(0)},
+        {"layout line only", kLayout10, true, PhoneBookTable().Entry(0)},
         {"no entry line", kLayout10 + "N,M,O,P,Q,R,S,T,U,V\r\n", true,
          PhoneBookEntry{"N", "M", "O", "P", "Q", "R", "S", "T", "U", "V"}},
     };
@@ -201,9 +201,9 @@ TEST(PhoneBookFile, AFileWithoutTitleOrEntryRowsKeepsBoth) {
         table.SetCell(0, 1, "gone");
         PhoneBookLayout layout;
         EXPECT_EQ(table.LoadFromText(c.text, &layout, kScreen), c.loaded) << c.name;
-        EXPECT_EQ(table.Rows()[0], c.titles) << c.name;
+        EXPECT_EQ(table.Entry(0), c.titles) << c.name;
         EXPECT_EQ(table.EntryCount(), 1u) << c.name;
-        EXPECT_EQ(table.Rows()[1], PhoneBookEntry(10)) << c.name;
+        EXPECT_EQ(table.Entry(1), PhoneBookEntry(10)) << c.name;
     }
 }
 
@@ -211,7 +211,7 @@ TEST(PhoneBookFile, EmptyEntriesAndTheOnlyDeletedEntry) {
     PhoneBookTable table;
     ASSERT_TRUE(table.LoadFromText(kSettingsLines + kLayout10 + kTitleLine + ",,,,,,,,,\r\nSolo,1,,,,,,,,\r\n", nullptr,
                                    kScreen));
-    EXPECT_EQ(table.Rows()[1], PhoneBookEntry(10));
+    EXPECT_EQ(table.Entry(1), PhoneBookEntry(10));
     table.DeleteEntry(2);
     table.DeleteEntry(1);
     const std::string bytes = table.Serialise(PhoneBookLayout{});
@@ -227,7 +227,7 @@ TEST(PhoneBookFile, ASingleColumnOfEmptyFieldsSurvivesASave) {
     EXPECT_NE(bytes.find("\r\nONLY\r\n\"\"\r\n"), std::string::npos);
     PhoneBookTable again;
     ASSERT_TRUE(again.LoadFromText(bytes, nullptr, kScreen));
-    EXPECT_EQ(again.Rows(), table.Rows());
+    EXPECT_EQ(again.CopyRows(), table.CopyRows());
 }
 
 TEST(PhoneBookFile, ASaveThatFailsNamesTheFileAndKeepsTheOldOne) {

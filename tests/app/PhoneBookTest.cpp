@@ -19,17 +19,17 @@ PhoneBookTable Book(std::initializer_list<std::pair<const char*, const char*>> e
 
 std::vector<std::string> Names(const PhoneBookTable& table) {
     std::vector<std::string> names;
-    for (std::size_t r = 1; r < table.RowCount(); ++r) names.push_back(table.Cell(PHONE_BOOK_NAME, r));
+    for (std::size_t r = 1; r < table.RowCount(); ++r) names.emplace_back(table.Cell(PHONE_BOOK_NAME, r));
     return names;
 }
 
 TEST(PhoneBookTable, ANewBookHasTheTitlesAndOneEmptyEntry) {
     PhoneBookTable table;
     EXPECT_EQ(table.ColumnCount(), 10u);
-    EXPECT_EQ(table.Rows()[0], (PhoneBookEntry{"NAME", "NUMBER", "COMPANY", "ADDRESS 1", "ADDRESS 2", "TOWN",
+    EXPECT_EQ(table.Entry(0), (PhoneBookEntry{"NAME", "NUMBER", "COMPANY", "ADDRESS 1", "ADDRESS 2", "TOWN",
                                                "COUNTY", "POSTCODE", "NOTE1", "NOTE2"}));
     EXPECT_EQ(table.EntryCount(), 1u);
-    EXPECT_EQ(table.Rows()[1], PhoneBookEntry(10));
+    EXPECT_EQ(table.Entry(1), PhoneBookEntry(10));
 }
 
 TEST(PhoneBookTable, FindEntryByNumberIsExact) {
@@ -87,7 +87,7 @@ TEST(PhoneBookTable, DeleteEntryKeepsOneRow) {
     table.DeleteEntry(1);
     table.DeleteEntry(1);  // the only entry: emptied, not removed
     EXPECT_EQ(table.EntryCount(), 1u);
-    EXPECT_EQ(table.Rows()[1], PhoneBookEntry(10));
+    EXPECT_EQ(table.Entry(1), PhoneBookEntry(10));
     EXPECT_THROW(table.DeleteEntry(0), std::out_of_range);
     EXPECT_THROW(table.DeleteEntry(2), std::out_of_range);
 }

@@ -48,7 +48,7 @@ TEST_F(AddEntryDialogTest, AddPutsTheTenFieldsIntoRowOneAndSavesAtOnce) {
     EXPECT_FALSE(add.isVisible());
     const PhoneBookEntry expected = {"Ann, \"A\"", "0161 496 0000", "Acme", "1 High St", "Flat 2",
                                      "Leeds",      "Yorks",         "LS1",  "n1",        "n2"};
-    EXPECT_EQ(window->Table().Rows().at(1), expected);
+    EXPECT_EQ(window->Table().Entry(1), expected);
     EXPECT_EQ(Names(), "Ann, \"A\",bob");  // the existing entry moved down
     EXPECT_EQ(window->SelectedRow(), 1u);
     EXPECT_EQ(Grid().currentIndex().row(), 0);

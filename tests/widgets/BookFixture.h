@@ -74,7 +74,8 @@ struct BookFixture : ::testing::Test {
     std::string Names() const {
         std::string names;
         for (std::size_t row = 1; row < window->Table().RowCount(); ++row) {
-            names += (row > 1 ? "," : "") + window->Table().Cell(PHONE_BOOK_NAME, row);
+            if (row > 1) names += ',';
+            names += window->Table().Cell(PHONE_BOOK_NAME, row);
         }
         return names;
     }

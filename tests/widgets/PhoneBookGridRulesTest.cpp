@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/phonebook/PhoneBookTable.h"
@@ -67,6 +68,15 @@ TEST(TitleClick, OfIdenticalEntriesTheSelectedOneIsFollowed) {
     const std::optional<std::size_t> row = SortFollowingEntry(table, PHONE_BOOK_NAME, true, 3);
     EXPECT_EQ(row, 4u);
     EXPECT_EQ(SortFollowingEntry(table, PHONE_BOOK_NAME, false, 4), 2u);
+}
+
+// The type-ahead over rows of texts, searching `column`.
+std::optional<std::size_t> FindTypeAheadRow(const std::vector<std::vector<std::string>>& rows, std::size_t column,
+                                            std::size_t currentRow, char typed) {
+    const auto cellOf = [&](std::size_t row) -> std::string_view {
+        return column < rows[row].size() ? std::string_view(rows[row][column]) : std::string_view();
+    };
+    return ::FindTypeAheadRow(rows.size(), cellOf, currentRow, typed);
 }
 
 TEST(TypeAhead, FindsTheNextEntryBeginningWithTheCharacter) {

@@ -22,7 +22,7 @@ void PhoneBookNumberKeys::Build(const PhoneBookTable& phoneBook, const NumberFor
     const std::size_t entries = phoneBook.EntryCount();
     numbers_.reserve(entries);
     for (std::size_t row = 1; row <= entries; ++row) {
-        numbers_.push_back(phoneBook.CellOrEmpty(PHONE_BOOK_NUMBER, row));
+        numbers_.emplace_back(phoneBook.CellOrEmpty(PHONE_BOOK_NUMBER, row));
         if (std::string key = forms.NumberKey(numbers_.back()); !key.empty())
             firstRow_.try_emplace(std::move(key), static_cast<int>(row));
     }
