@@ -28,7 +28,7 @@ struct KeyPlace {
 };
 
 // File order: the order in which WriteAll writes a new file.
-constexpr std::array<KeyPlace, 21> kPlaces = {{
+constexpr std::array<KeyPlace, 24> kPlaces = {{
     {IntegrationKey::NotifyEnabled, "Notify", "Enabled", Kind::Switch},
     {IntegrationKey::NetworkName, "Names", "NetworkName", Kind::Switch},
     {IntegrationKey::FetchAtStart, "UnitStore", "FetchAtStart", Kind::Switch},
@@ -50,6 +50,9 @@ constexpr std::array<KeyPlace, 21> kPlaces = {{
     {IntegrationKey::ServerLineId, "Server", "LineId", Kind::Text},
     {IntegrationKey::ServerLogCalls, "Server", "LogCalls", Kind::Count},
     {IntegrationKey::ServerAllowFrom, "Server", "AllowFrom", Kind::Text},
+    {IntegrationKey::BlockingEnabled, "Blocking", "Enabled", Kind::Switch},
+    {IntegrationKey::BlockingWithheld, "Blocking", "Withheld", Kind::Switch},
+    {IntegrationKey::BlockingUnavailable, "Blocking", "Unavailable", Kind::Switch},
 }};
 
 // The longest wait between two looks at the CardDAV book: a day.
@@ -123,6 +126,9 @@ std::string ValueOf(IntegrationKey key, const IntegrationSettings& s) {
     case IntegrationKey::ServerLineId: return s.ServerLineId;
     case IntegrationKey::ServerLogCalls: return std::to_string(s.ServerLogCalls);
     case IntegrationKey::ServerAllowFrom: return s.ServerAllowFrom;
+    case IntegrationKey::BlockingEnabled: return Bool(s.BlockingEnabled);
+    case IntegrationKey::BlockingWithheld: return Bool(s.BlockingWithheld);
+    case IntegrationKey::BlockingUnavailable: return Bool(s.BlockingUnavailable);
     }
     return {};
 }
@@ -288,6 +294,9 @@ IntegrationsReading ReadIntegrationSettings(std::string_view text) {
     reader.Text(IntegrationKey::ServerLineId, s.ServerLineId);
     reader.LogCalls(IntegrationKey::ServerLogCalls, s.ServerLogCalls);
     reader.AllowFrom(IntegrationKey::ServerAllowFrom, s.ServerAllowFrom);
+    reader.Switch(IntegrationKey::BlockingEnabled, s.BlockingEnabled);
+    reader.Switch(IntegrationKey::BlockingWithheld, s.BlockingWithheld);
+    reader.Switch(IntegrationKey::BlockingUnavailable, s.BlockingUnavailable);
     reading.problems = std::move(reader.problems);
     if (const auto why = mqtt::PrefixProblem(s.MqttTopicPrefix)) {
         reading.problems.push_back(std::string(kIntegrationsFileName) +

@@ -51,6 +51,12 @@ struct IntegrationSettings {
     std::string ServerLineId = "-";
     std::int32_t ServerLogCalls = 1000;
     std::string ServerAllowFrom;
+    // [Blocking]: refusing listed callers (the lists decide; empty lists
+    // refuse nothing), and whether calls whose number is withheld or
+    // unavailable are refused as well.
+    bool BlockingEnabled = true;
+    bool BlockingWithheld = false;
+    bool BlockingUnavailable = false;
 
     bool operator==(const IntegrationSettings&) const = default;
 };
@@ -90,6 +96,9 @@ enum class IntegrationKey {
     ServerLineId,
     ServerLogCalls,
     ServerAllowFrom,
+    BlockingEnabled,
+    BlockingWithheld,
+    BlockingUnavailable,
 };
 
 // Every field from the text of the file.

@@ -226,6 +226,8 @@ TEST(IntegrationSettings, EveryFieldSurvivesARoundTrip) {
     s.ServerLineId = "Home line\xE9";
     s.ServerLogCalls = 0;
     s.ServerAllowFrom = "192.168.1.0/24, fd00::/8";
+    s.BlockingEnabled = false;
+    s.BlockingWithheld = true;
     file.WriteAll(s);
     EXPECT_EQ(file.Read(), s);
     EXPECT_EQ(ReadFile(file.Path()),
@@ -235,7 +237,7 @@ TEST(IntegrationSettings, EveryFieldSurvivesARoundTrip) {
               "[Numbers]\r\nCountry=gb\r\n[Contacts]\r\nVCardFile=/home/ann/My Contacts/all.vcf\r\n"
               "CardDavUrl=https://dav.example.org/ann/book/\r\nCardDavUser=ann\r\nCardDavPassword=s3cret ; too\r\n"
               "CardDavMinutes=1440\r\n[Server]\r\nEnabled=1\r\nPort=1\r\nLineId=Home line\xE9\r\nLogCalls=0\r\n"
-              "AllowFrom=192.168.1.0/24, fd00::/8\r\n");
+              "AllowFrom=192.168.1.0/24, fd00::/8\r\n[Blocking]\r\nEnabled=0\r\nWithheld=1\r\nUnavailable=0\r\n");
 }
 
 TEST(IntegrationSettings, AFileWithAPasswordIsTheOwnersAlone) {
@@ -413,4 +415,22 @@ TEST(IntegrationSettings, AServerKeyIsWrittenAlone) {
     s.ServerLineId = "changed but not written";
     file.Write(IntegrationKey::ServerPort, s);
     EXPECT_EQ(ReadFile(file.Path()), "[Server]\r\nEnabled=0\r\nPort=4001 ; firewall hole\r\nLineId=Kitchen\r\n");
+}
+
+TEST(IntegrationSettings, BlockingSwitches) {
+    struct Case {
+        const char* text;
+        bool enabled, withheld, unavailable;
+    };
+    const Case cases[] = {
+        {"", true, false, false},
+        {"[Blocking]\r\nEnabled=0\r\nWithheld=1\r\nUnavailable=1\r\n", false, true, true},
+        {"[Server]\nEnabled=0\n[Blocking]\nWithheld=1\n", true, true, false},
+    };
+    for (const Case& c : cases) {
+        const IntegrationSettings s = ReadIntegrationSettings(c.text).settings;
+        EXPECT_EQ(s.BlockingEnabled, c.enabled) << c.text;
+        EXPECT_EQ(s.BlockingWithheld, c.withheld) << c.text;
+        EXPECT_EQ(s.BlockingUnavailable, c.unavailable) << c.text;
+    }
 }
