@@ -87,4 +87,21 @@ TEST(BlockingCallScreen, ReleasesTheLineOnceAfterItsWaitAndLetsASecondCallRingMe
     EXPECT_FALSE(f.screen.Holding());
 }
 
+TEST(BlockingCallScreen, ATimerThatOutlivesTheScreenDoesNothing) {
+    std::function<void()> late;
+    std::vector<std::string> line;
+    testsupport::TempFolder folder;
+    CallBlocking lists{folder.Path(), {}, [](const std::string&) {}};
+    testsupport::WriteFile(lists.BlockListPath(), "0999\n");
+    lists.Poll();
+    {
+        BlockingCallScreen screen{lists, {}, {},
+                                  ScreenedLine{{}, [] { return true; }, [&] { line.push_back("release"); },
+                                               [&](std::uint32_t, std::function<void()> action) { late = action; }}};
+        ASSERT_EQ(screen.Screen("0999", "").verdict, CallScreen::Verdict::Block);
+    }
+    late();
+    EXPECT_TRUE(line.empty());
+}
+
 }  // namespace

@@ -22,7 +22,9 @@ CallScreen::Decision BlockingCallScreen::Screen(const std::string& number, const
     if (!line_.take || !line_.take()) return {};
     holding_ = true;
     if (line_.after) {
-        line_.after(kReleaseAfterMs, [this] { Release(); });
+        line_.after(kReleaseAfterMs, [self = std::weak_ptr<BlockingCallScreen*>(self_)] {
+            if (const auto screen = self.lock()) (*screen)->Release();
+        });
     } else {
         Release();
     }

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "app/blocking/BlockingSettings.h"
@@ -50,4 +51,6 @@ private:
     std::function<bool(const std::string&)> phoneBookNames_;
     ScreenedLine line_;
     bool holding_ = false;
+    // A release timer that outlives the screen finds it gone and does nothing.
+    std::shared_ptr<BlockingCallScreen*> self_ = std::make_shared<BlockingCallScreen*>(this);
 };
