@@ -216,6 +216,32 @@ TIntegrations::TIntegrations(QWidget* parent) : QDialog(parent) {
     contactsForm->addRow(ContactsState);
     layout->addWidget(contacts);
 
+    auto* server = new QGroupBox(QStringLiteral("Line server"), this);
+    auto* serverForm = new QFormLayout(server);
+    ServerBox = AddBox("&Serve the calls to caller-ID clients on the network", &IntegrationSettings::ServerEnabled,
+                       IntegrationKey::ServerEnabled);
+    serverForm->addRow(ServerBox);
+    ServerPortEdit = AddNumber(&IntegrationSettings::ServerPort, IntegrationKey::ServerPort, 1, 65535);
+    serverForm->addRow(NumberLabel("Listenin&g port:", ServerPortEdit), NumberLine(ServerPortEdit, "1 to 65535"));
+    LineIdEdit = AddText(&IntegrationSettings::ServerLineId, IntegrationKey::ServerLineId);
+    serverForm->addRow(QStringLiteral("L&ine name:"), LineIdEdit);
+    LogCallsEdit = AddNumber(&IntegrationSettings::ServerLogCalls, IntegrationKey::ServerLogCalls, 0, 100000);
+    serverForm->addRow(NumberLabel("Calls sent to a &joining client:", LogCallsEdit),
+                       NumberLine(LogCallsEdit, "the newest of the call log, 0 to 100000"));
+    AllowFromEdit = AddText(&IntegrationSettings::ServerAllowFrom, IntegrationKey::ServerAllowFrom);
+    AllowFromEdit->setPlaceholderText(QStringLiteral("this machine and its networks"));
+    serverForm->addRow(QStringLiteral("Allowed networ&ks:"), AllowFromEdit);
+    auto* allowNote = new QLabel(QStringLiteral("address ranges, comma-separated: 192.168.1.0/24, fd00::/8"), this);
+    allowNote->setEnabled(false);
+    serverForm->addRow(QString(), allowNote);
+    ServerState = new QLabel(QStringLiteral("The line server is switched off"), this);
+    ServerState->setTextFormat(Qt::PlainText);
+    ServerState->setFrameShape(QFrame::StyledPanel);
+    ServerState->setFrameShadow(QFrame::Sunken);
+    ServerState->setWordWrap(true);
+    serverForm->addRow(ServerState);
+    layout->addWidget(server);
+
     auto* buttons = new QDialogButtonBox(this);
     CloseButton = buttons->addButton(QStringLiteral("&Close"), QDialogButtonBox::RejectRole);
     CloseButton->setDefault(true);  // Enter closes, after taking the field it was pressed in
@@ -234,6 +260,42 @@ QCheckBox* TIntegrations::AddBox(const char* text, bool IntegrationSettings::*fi
         Changed(key);
     });
     return box;
+}
+
+// A number field in a range; a field left with something else gets the
+// stored number back.
+QLineEdit* TIntegrations::AddNumber(std::int32_t IntegrationSettings::*field, IntegrationKey key, int lowest,
+                                    int highest) {
+    auto* edit = new QLineEdit(this);
+    edit->setValidator(new PortValidator(settings_.*field, edit, lowest, highest));
+    edit->setMaximumWidth(80);
+    connect(edit, &QLineEdit::editingFinished, this, [this, edit, field, key] { ApplyNumber(edit, field, key); });
+    numbers_.push_back({edit, field, key});
+    return edit;
+}
+
+QLabel* TIntegrations::NumberLabel(const char* text, QLineEdit* edit) {
+    auto* label = new QLabel(QString::fromLatin1(text), this);
+    label->setBuddy(edit);
+    return label;
+}
+
+QHBoxLayout* TIntegrations::NumberLine(QLineEdit* edit, const char* note) {
+    auto* line = new QHBoxLayout;
+    line->addWidget(edit);
+    auto* noteLabel = new QLabel(QString::fromLatin1(note), this);
+    noteLabel->setEnabled(false);
+    line->addWidget(noteLabel);
+    line->addStretch(1);
+    return line;
+}
+
+void TIntegrations::ApplyNumber(QLineEdit* edit, std::int32_t IntegrationSettings::*field, IntegrationKey key) {
+    if (!edit->hasAcceptableInput()) return;
+    const int number = edit->text().toInt();
+    if (number == settings_.*field) return;
+    settings_.*field = number;
+    Changed(key);
 }
 
 TIntegrations::~TIntegrations() {
@@ -256,7 +318,7 @@ void TIntegrations::Load(const IntegrationsReading& reading) {
         bool on;
     } boxes[] = {{NotifyBox, settings_.NotifyEnabled}, {NetworkNameBox, settings_.NetworkName},
                  {FetchAtStartBox, settings_.FetchAtStart}, {MqttBox, settings_.MqttEnabled},
-                 {DiscoveryBox, settings_.MqttDiscovery}};
+                 {DiscoveryBox, settings_.MqttDiscovery}, {ServerBox, settings_.ServerEnabled}};
     for (const auto& b : boxes) {
         const QSignalBlocker quiet(b.box);
         b.box->setChecked(b.on);
@@ -274,6 +336,9 @@ void TIntegrations::Load(const IntegrationsReading& reading) {
     CardDavUserEdit->setText(ToQString(settings_.CardDavUser));
     CardDavPasswordEdit->setText(ToQString(settings_.CardDavPassword));
     CardDavMinutesEdit->setText(QString::number(settings_.CardDavMinutes));
+    for (const NumberField& number : numbers_) number.edit->setText(QString::number(settings_.*number.field));
+    LineIdEdit->setText(ToQString(settings_.ServerLineId));
+    AllowFromEdit->setText(ToQString(settings_.ServerAllowFrom));
     TextHint->clear();
     TextHint->hide();
     ShowPrefixProblem();
@@ -349,6 +414,12 @@ void TIntegrations::ApplyTexts() {
     if (!CardDavMinutesEdit->hasAcceptableInput())
         CardDavMinutesEdit->setText(QString::number(settings_.CardDavMinutes));
     ApplyMinutes();
+    for (const NumberField& number : numbers_) {
+        if (!number.edit->hasAcceptableInput()) number.edit->setText(QString::number(settings_.*number.field));
+        ApplyNumber(number.edit, number.field, number.key);
+    }
+    ApplyText(LineIdEdit, &IntegrationSettings::ServerLineId, IntegrationKey::ServerLineId);
+    ApplyText(AllowFromEdit, &IntegrationSettings::ServerAllowFrom, IntegrationKey::ServerAllowFrom);
 }
 
 void TIntegrations::ShowPrefixProblem() {
@@ -373,6 +444,8 @@ void TIntegrations::EnableMqttFields() {
 void TIntegrations::ShowMqttState(const std::string& text) { MqttState->setText(ToQString(text)); }
 
 void TIntegrations::ShowContactsState(const std::string& text) { ContactsState->setText(ToQString(text)); }
+
+void TIntegrations::ShowServerState(const std::string& text) { ServerState->setText(ToQString(text)); }
 
 void TIntegrations::done(int result) {
     // Closing is leaving the field too: what it holds is taken.

@@ -1,11 +1,14 @@
 #pragma once
 #include <QDialog>
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "app/integrations/IntegrationSettings.h"
 
 class QCheckBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -44,6 +47,9 @@ public:
     // Shows the address books' state (Windows-1252), such as a problem with
     // the vCard file or the CardDAV server.
     void ShowContactsState(const std::string& text);
+    // Shows the line server's state (Windows-1252): the port it listens on,
+    // or why it does not.
+    void ShowServerState(const std::string& text);
 
     const IntegrationSettings& Settings() const { return settings_; }
 
@@ -67,6 +73,12 @@ public:
     QLineEdit* CardDavPasswordEdit = nullptr;  // shown as bullets only
     QLineEdit* CardDavMinutesEdit = nullptr;
     QLabel* ContactsState = nullptr;
+    QCheckBox* ServerBox = nullptr;
+    QLineEdit* ServerPortEdit = nullptr;
+    QLineEdit* LineIdEdit = nullptr;
+    QLineEdit* LogCallsEdit = nullptr;  // how many calls a client is sent at connect
+    QLineEdit* AllowFromEdit = nullptr;
+    QLabel* ServerState = nullptr;
     QLabel* TextHint = nullptr;      // names a typed character the file cannot hold
     QLabel* PrefixHint = nullptr;    // why the typed topic prefix cannot be used
     QLabel* FileProblems = nullptr;  // the values of integrations.ini that cannot be used
@@ -77,6 +89,10 @@ public:
 private:
     QCheckBox* AddBox(const char* text, bool IntegrationSettings::*field, IntegrationKey key);
     QLineEdit* AddText(std::string IntegrationSettings::*field, IntegrationKey key);
+    QLineEdit* AddNumber(std::int32_t IntegrationSettings::*field, IntegrationKey key, int lowest, int highest);
+    QLabel* NumberLabel(const char* text, QLineEdit* edit);
+    QHBoxLayout* NumberLine(QLineEdit* edit, const char* note);
+    void ApplyNumber(QLineEdit* edit, std::int32_t IntegrationSettings::*field, IntegrationKey key);
     // Takes what the text fields hold now, each that differs from the
     // settings and can be used; a topic prefix the broker cannot use stays
     // in its field, unused, with the reason under it.
@@ -92,4 +108,11 @@ private:
     void EnableMqttFields();
 
     IntegrationSettings settings_;
+    // The number fields made by AddNumber.
+    struct NumberField {
+        QLineEdit* edit;
+        std::int32_t IntegrationSettings::*field;
+        IntegrationKey key;
+    };
+    std::vector<NumberField> numbers_;
 };

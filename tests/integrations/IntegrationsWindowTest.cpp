@@ -267,7 +267,7 @@ TEST_F(IntegrationsWindowTest, EveryBoxAndFieldHasAKeyOfItsOwn) {
             EXPECT_TRUE(take(label->text())) << label->text().toStdString();
         }
     }
-    EXPECT_EQ(letters.size(), 18u);
+    EXPECT_EQ(letters.size(), 23u);
 
     // The keys do what they say (a button's key clicks it a moment later).
     QTest::keyClick(&window, Qt::Key_D, Qt::AltModifier);

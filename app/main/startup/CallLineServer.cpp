@@ -38,8 +38,7 @@ std::optional<LineCall> LineCallOfEvent(const CallEvent& event, const CallTimeRe
     switch (event.kind) {
     case CallEvent::Kind::Ring:     // an incoming call as its number arrives
     case CallEvent::Kind::Dialled:  // an outgoing call once its number is complete
-        // A blocked call's row says BLK in its CALL cell, which makes it a
-        // HUP line: it needs only an event of its own that reaches here.
+    case CallEvent::Kind::Blocked:  // its row's CALL cell (BLK) makes it a HUP line
         break;
     default: return std::nullopt;
     }

@@ -1,7 +1,7 @@
 #pragma once
 // The caller-ID line server as a listener of the call events: a line for
-// each incoming call as its number arrives and each outgoing call once its
-// number is complete, and at connect the newest calls of calls.log. It
+// each incoming call as its number arrives, each outgoing call once its
+// number is complete and each blocked call, and at connect the newest calls of calls.log. It
 // follows integrations.ini's [Server] section through Apply. No window: the
 // Integrations window shows StateText.
 #include <memory>
@@ -18,8 +18,8 @@
 // The server's settings from integrations.ini.
 LineServerSettings LineServerSettingsOf(const IntegrationSettings& settings);
 
-// The call a call event puts on the line, if any: a Ring (incoming, or
-// blocked when its row says BLK) and a Dialled (outgoing). The time comes
+// The call a call event puts on the line, if any: a Ring (incoming), a
+// Dialled (outgoing) and a Blocked (a refused call). The time comes
 // from the row's cells read back with `readTime`, else from the event's
 // wall clock in local time.
 std::optional<LineCall> LineCallOfEvent(const CallEvent& event, const CallTimeReader& readTime);

@@ -53,6 +53,13 @@
 
 namespace {
 
+// The call-log filter and the phone book's import compare numbers for the
+// country of integrations.ini.
+void GiveCountry(const ProgramWindows& windows, const NumberSettings& numbers) {
+    if (windows.callLog != nullptr) windows.callLog->SetNumberSettings(numbers);
+    if (windows.phoneBook != nullptr) windows.phoneBook->SetNumberSettings(numbers);
+}
+
 constexpr int kLiveColumnWidths[kLiveColumns] = {65, 65, 50, 200, 175, 175, 65};
 
 // A column's width: as designed, or wider where the locale's dates and
@@ -213,6 +220,7 @@ TForm1::~TForm1() {
 
 void TForm1::AttachWindows(const ProgramWindows& windows) {
     windows_ = windows;
+    GiveCountry(windows_, NumbersOf(data_.Integrations()));
     if (windows_.callLog != nullptr) {
         TForm4* callLog = windows_.callLog;
         callLog->CallLogChanged();  // calls recorded while the windows were made
@@ -413,13 +421,17 @@ void TForm1::Integrations1Click() {
         windows_.integrations->Load(data_.IntegrationsStore().ReadWithProblems());
         windows_.integrations->ShowMqttState(integrations_->MqttStateText());
         windows_.integrations->ShowContactsState(contacts_->StateText());
+        windows_.integrations->ShowServerState(integrations_->LineServerStateText());
         windows_.integrations->exec();
     });
 }
 
 void TForm1::ApplyIntegrations() {
     integrations_->Apply(data_.Integrations());
+    // The line server starts and stops at once: its state follows the change.
+    if (windows_.integrations != nullptr) windows_.integrations->ShowServerState(integrations_->LineServerStateText());
     data_.ApplyNumbers();
+    GiveCountry(windows_, NumbersOf(data_.Integrations()));
     contacts_->Apply(ContactsOf(data_.Integrations()), NumbersOf(data_.Integrations()));
 }
 
