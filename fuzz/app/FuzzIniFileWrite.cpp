@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/main/settings/IniText.h"
+#include "app/files/IniText.h"
 
 namespace {
 
