@@ -26,7 +26,8 @@ bool LinkReceiver::BeginCommand(std::uint8_t code, std::int64_t nowMs) {
     resumeStoredCall_ = false;
     // The clock command is answered with its data and a stored call with its
     // record; the rest with ACK or NAK, which the host is told.
-    if (state_ == LinkState::AwaitReply && code != CMD_CLOCK) {
+    answeredByAck_ = state_ == LinkState::AwaitReply && code != CMD_CLOCK;
+    if (answeredByAck_) {
         unansweredCommand_ = code;
     } else {
         unansweredCommand_.reset();
@@ -120,7 +121,8 @@ std::optional<std::int64_t> LinkReceiver::NextDeadline() const {
     if (!lastByteMs_) return std::nullopt;
     if (InsideFrame()) return *lastByteMs_ + kFrameSilenceMs;
     if (AwaitingCommand()) {
-        return *lastByteMs_ + (state_ == LinkState::AwaitData ? kStoredCallWaitMs : kCommandWaitMs);
+        // Only the commands answered with ACK or NAK have the short wait.
+        return *lastByteMs_ + (answeredByAck_ ? kCommandWaitMs : kDataReplyWaitMs);
     }
     return std::nullopt;
 }

@@ -7,8 +7,9 @@
 // The unit sends a frame's bytes back to back (a byte takes about 2 ms at
 // 4800 baud), so a frame that goes silent half way is noise or a glitch: it is
 // dropped after kFrameSilenceMs and the machine starts afresh, instead of
-// reading the next frame's bytes as its rest. A command the unit never
-// answers frees the link after kCommandWaitMs.
+// reading the next frame's bytes as its rest. A dial or hang-up the unit
+// never answers frees the link after kCommandWaitMs; the clock and a stored
+// call, answered with their data, after kDataReplyWaitMs.
 
 #include <cstddef>
 #include <cstdint>
@@ -47,7 +48,9 @@ class LinkReceiver {
 public:
     static constexpr std::int64_t kFrameSilenceMs = 500;
     static constexpr std::int64_t kCommandWaitMs = 1'000;
-    static constexpr std::int64_t kStoredCallWaitMs = 10'000;
+    // A host whose thread is held up (a busy machine) may take the clock's
+    // reply late: a short wait would drop it and leave the reply unanswered.
+    static constexpr std::int64_t kDataReplyWaitMs = 10'000;
 
     // Bytes without a clock: no silence is ever seen between them.
     void Receive(std::uint8_t byte, LinkOutput& out);
@@ -116,6 +119,8 @@ private:
     std::uint32_t owedStoredCalls_ = 0;
     // The command whose ACK or NAK is still to be told to the host.
     std::optional<std::uint8_t> unansweredCommand_;
+    // The command awaited is answered with ACK or NAK (the short wait).
+    bool answeredByAck_ = false;
     std::optional<std::int64_t> lastByteMs_;  // when the last byte (or command) came
     std::uint32_t droppedFrames_ = 0;
     std::uint8_t buffer_[LINK_RECEIVE_BUFFER_SIZE] = {};

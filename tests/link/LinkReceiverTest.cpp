@@ -292,10 +292,12 @@ TEST(LinkReceiver, TellsHowEachCommandWasAnswered) {
         {"a unit notice instead of the answer", CMD_HANGUP, {{10, {0x1B, 0xC0}}}, 20, {hangup + ":2"},
          LinkState::Idle},
         {"the clock is answered by its data", CMD_CLOCK, {{10, kClockReply}}, 20, {}, LinkState::Idle},
-        {"an unanswered clock", CMD_CLOCK, {}, LinkReceiver::kCommandWaitMs, {}, LinkState::Idle},
-        {"a stored call keeps its longer wait", CMD_NEXT_CALL, {}, LinkReceiver::kStoredCallWaitMs - 1, {},
+        {"a clock still awaited past the short wait", CMD_CLOCK, {}, LinkReceiver::kCommandWaitMs, {},
+         LinkState::AwaitReply},
+        {"an unanswered clock", CMD_CLOCK, {}, LinkReceiver::kDataReplyWaitMs, {}, LinkState::Idle},
+        {"a stored call keeps its longer wait", CMD_NEXT_CALL, {}, LinkReceiver::kDataReplyWaitMs - 1, {},
          LinkState::AwaitData},
-        {"a stored call's wait ends", CMD_NEXT_CALL, {}, LinkReceiver::kStoredCallWaitMs, {}, LinkState::Idle},
+        {"a stored call's wait ends", CMD_NEXT_CALL, {}, LinkReceiver::kDataReplyWaitMs, {}, LinkState::Idle},
     };
     for (const AnswerCase& c : cases) {
         SCOPED_TRACE(c.what);
