@@ -8,46 +8,11 @@ namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
-// Reads one UTF-8 character at `i` and moves past it; nothing when the bytes
-// there are not a well-formed character (overlong forms, surrogates and
-// values above U+10FFFF included).
-std::optional<char32_t> NextUtf8(std::string_view text, std::size_t& i) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    std::size_t extra = 0;
-    char32_t c = 0;
-    if (lead < 0x80) {
-        ++i;
-        return lead;
-    }
-    if ((lead & 0xE0) == 0xC0) {
-        c = lead & 0x1Fu;
-        extra = 1;
-    } else if ((lead & 0xF0) == 0xE0) {
-        c = lead & 0x0Fu;
-        extra = 2;
-    } else if ((lead & 0xF8) == 0xF0) {
-        c = lead & 0x07u;
-        extra = 3;
-    } else {
-        return std::nullopt;
-    }
-    if (text.size() - i <= extra) return std::nullopt;
-    for (std::size_t k = 1; k <= extra; ++k) {
-        const auto cont = static_cast<unsigned char>(text[i + k]);
-        if ((cont & 0xC0) != 0x80) return std::nullopt;
-        c = (c << 6) | (cont & 0x3Fu);
-    }
-    static constexpr char32_t kMinimum[] = {0, 0x80, 0x800, 0x10000};
-    if (c < kMinimum[extra] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return std::nullopt;
-    i += extra + 1;
-    return c;
-}
-
 }  // namespace
 
 ListEncoding DetectListEncoding(std::string_view bytes) {
     for (std::size_t i = 0; i < bytes.size();) {
-        if (!NextUtf8(bytes, i)) return ListEncoding::Windows1252;
+        if (!automation::NextUtf8Char(bytes, i)) return ListEncoding::Windows1252;
     }
     return ListEncoding::Utf8;
 }
@@ -77,7 +42,7 @@ std::string DecodeListLine(std::string_view line, ListEncoding encoding) {
     std::string out;
     out.reserve(line.size());
     for (std::size_t i = 0; i < line.size();) {
-        const auto c = NextUtf8(line, i);
+        const auto c = automation::NextUtf8Char(line, i);
         if (!c) {  // cannot happen for a file found valid; keeps the loop moving regardless
             out += '?';
             ++i;

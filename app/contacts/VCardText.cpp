@@ -1,6 +1,5 @@
 #include "app/contacts/VCardText.h"
 
-#include <array>
 #include <optional>
 #include <vector>
 
@@ -73,33 +72,9 @@ std::optional<std::vector<char32_t>> DecodeUtf8(std::string_view text) {
     out.reserve(text.size());
     std::size_t i = 0;
     while (i < text.size()) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        std::size_t extra = 0;
-        char32_t c = 0;
-        if (lead < 0x80) {
-            c = lead;
-        } else if ((lead & 0xE0) == 0xC0) {
-            c = lead & 0x1Fu;
-            extra = 1;
-        } else if ((lead & 0xF0) == 0xE0) {
-            c = lead & 0x0Fu;
-            extra = 2;
-        } else if ((lead & 0xF8) == 0xF0) {
-            c = lead & 0x07u;
-            extra = 3;
-        } else {
-            return std::nullopt;
-        }
-        if (text.size() - i <= extra) return std::nullopt;
-        for (std::size_t k = 1; k <= extra; ++k) {
-            const auto cont = static_cast<unsigned char>(text[i + k]);
-            if ((cont & 0xC0) != 0x80) return std::nullopt;
-            c = (c << 6) | (cont & 0x3Fu);
-        }
-        static constexpr std::array<char32_t, 4> kMinimum = {0, 0x80, 0x800, 0x10000};
-        if (c < kMinimum[extra] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return std::nullopt;
-        out.push_back(c);
-        i += extra + 1;
+        const auto c = automation::NextUtf8Char(text, i);
+        if (!c) return std::nullopt;
+        out.push_back(*c);
     }
     return out;
 }

@@ -98,42 +98,53 @@ inline std::string Cp1252ToUtf8(std::string_view bytes) {
     return out;
 }
 
+// Reads one UTF-8 character at `i` and moves past it; nothing when the bytes
+// there are not a well-formed character (overlong forms, surrogates and
+// values above U+10FFFF included).
+inline std::optional<char32_t> NextUtf8Char(std::string_view text, std::size_t& i) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    std::size_t extra = 0;
+    char32_t c = 0;
+    if (lead < 0x80) {
+        ++i;
+        return lead;
+    }
+    if ((lead & 0xE0) == 0xC0) {
+        c = lead & 0x1Fu;
+        extra = 1;
+    } else if ((lead & 0xF0) == 0xE0) {
+        c = lead & 0x0Fu;
+        extra = 2;
+    } else if ((lead & 0xF8) == 0xF0) {
+        c = lead & 0x07u;
+        extra = 3;
+    } else {
+        return std::nullopt;
+    }
+    if (text.size() - i <= extra) return std::nullopt;
+    for (std::size_t k = 1; k <= extra; ++k) {
+        const auto cont = static_cast<unsigned char>(text[i + k]);
+        if ((cont & 0xC0) != 0x80) return std::nullopt;
+        c = (c << 6) | (cont & 0x3Fu);
+    }
+    // Overlong forms would let one character hide behind another spelling.
+    static constexpr char32_t kMinimum[] = {0, 0x80, 0x800, 0x10000};
+    if (c < kMinimum[extra] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return std::nullopt;
+    i += extra + 1;
+    return c;
+}
+
 // UTF-8 text as Windows-1252 bytes; nothing when the text is not valid UTF-8
 // or holds a character the code page lacks.
 inline std::optional<std::string> Utf8ToCp1252(std::string_view text) {
     std::string out;
     std::size_t i = 0;
     while (i < text.size()) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        int extra = 0;
-        char32_t c = 0;
-        if (lead < 0x80) {
-            c = lead;
-        } else if ((lead & 0xE0) == 0xC0) {
-            c = lead & 0x1Fu;
-            extra = 1;
-        } else if ((lead & 0xF0) == 0xE0) {
-            c = lead & 0x0Fu;
-            extra = 2;
-        } else if ((lead & 0xF8) == 0xF0) {
-            c = lead & 0x07u;
-            extra = 3;
-        } else {
-            return std::nullopt;
-        }
-        if (text.size() - i <= static_cast<std::size_t>(extra)) return std::nullopt;
-        for (int k = 1; k <= extra; ++k) {
-            const auto cont = static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]);
-            if ((cont & 0xC0) != 0x80) return std::nullopt;
-            c = (c << 6) | (cont & 0x3Fu);
-        }
-        // Overlong forms would let one character hide behind another spelling.
-        static constexpr char32_t kMinimum[] = {0, 0x80, 0x800, 0x10000};
-        if (c < kMinimum[extra]) return std::nullopt;
-        const auto byte = CharToCp1252(c);
+        const auto c = NextUtf8Char(text, i);
+        if (!c) return std::nullopt;
+        const auto byte = CharToCp1252(*c);
         if (!byte) return std::nullopt;
         out += static_cast<char>(*byte);
-        i += static_cast<std::size_t>(extra) + 1;
     }
     return out;
 }
