@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <linux/serial.h>
 #include <sys/eventfd.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -43,7 +44,27 @@ int SerialPlatform::SetAttributes(int fd, const termios* attributes) {
 
 int SerialPlatform::Flush(int fd, int queues) { return ::tcflush(fd, queues); }
 
-int SerialPlatform::TakeExclusive(int fd) { return ::ioctl(fd, TIOCEXCL); }
+int SerialPlatform::TakeExclusive(int fd) {
+    const bool flagged = ::ioctl(fd, TIOCEXCL) == 0;
+    const int flagError = errno;
+    if (!flagged && flagError != ENOTTY && flagError != EINVAL) {
+        return -1;
+    }
+    // The superuser is not held to TIOCEXCL, and a service often runs as
+    // one: a lock on the device keeps a second copy (or anything else that
+    // locks the port) from sharing the line and taking half its bytes.
+    if (::flock(fd, LOCK_EX | LOCK_NB) < 0) {
+        if (errno == EWOULDBLOCK) {
+            errno = EBUSY;
+        }
+        return -1;
+    }
+    if (!flagged) {
+        errno = flagError;  // a device without the flag: the caller decides
+        return -1;
+    }
+    return 0;
+}
 
 int SerialPlatform::GiveUpExclusive(int fd) { return ::ioctl(fd, TIOCNXCL); }
 

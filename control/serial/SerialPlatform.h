@@ -60,7 +60,7 @@ public:
     virtual int GetAttributes(int fd, termios* attributes);
     virtual int SetAttributes(int fd, const termios* attributes);  // TCSANOW
     virtual int Flush(int fd, int queues);                         // tcflush
-    virtual int TakeExclusive(int fd);                             // TIOCEXCL
+    virtual int TakeExclusive(int fd);                             // TIOCEXCL, flock
     virtual int GiveUpExclusive(int fd);                           // TIOCNXCL
     virtual int RaiseModemLines(int fd, int lines);                // TIOCMBIS
     virtual int DropModemLines(int fd, int lines);                 // TIOCMBIC

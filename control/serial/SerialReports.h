@@ -69,7 +69,7 @@ struct SerialReportEntry {
 inline constexpr SerialReportEntry kSerialReports[] = {
     {SerialReport::StopSignal, "CreateEvent (Thread exit event)", "eventfd (the stop signal)"},
     {SerialReport::OpenDevice, "CreateFile returned invalid handle",
-     "open(O_RDWR | O_NOCTTY | O_NONBLOCK), ioctl(TIOCEXCL); or no device for the name, or the "
+     "open(O_RDWR | O_NOCTTY | O_NONBLOCK), ioctl(TIOCEXCL), flock(LOCK_EX | LOCK_NB); or no device for the name, or the "
      "device still held by the threads of an earlier close (errno 0)"},
     {SerialReport::SaveAttributes, "GetCommTimeouts", "tcgetattr (the settings to restore at close)"},
     {SerialReport::ReadAttributes, "GetCommState", "tcgetattr"},

@@ -138,7 +138,8 @@ protected:
                 return rows[1];
             if (SteadyClock::now() >= deadline) {
                 ADD_FAILURE() << "calls.log did not reach " << calls << " calls with " << number
-                              << " on top; it holds:\n" << bytes << "\nprogram:\n" << program_->Stderr();
+                              << " on top; it holds:\n" << bytes << "\nprogram:\n" << program_->Stderr()
+                              << "\nunit log:\n" << ReadFile(folder_.File("unitsim.txt"));
                 return {};
             }
             std::this_thread::sleep_for(10ms);

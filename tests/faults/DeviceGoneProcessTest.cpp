@@ -40,6 +40,7 @@ TEST(DeviceGoneProgram, TheProgramStaysUpKeepsItsRowsAndSavesThem) {
     unit.Write("offhook\n");  // the call is under way
     ASSERT_TRUE(WaitForFileText(folder.File("unitsim.txt"), "ack to status off hook", 20s)) << unit.Stderr();
 
+    testsupport::UnplugDevice(folder.File("COM1"));
     unit.Signal(SIGKILL);
     ASSERT_TRUE(unit.Wait(5s).has_value());
     EXPECT_FALSE(program.Wait(2s).has_value()) << "the program ended: " << program.Stderr();

@@ -56,6 +56,7 @@ struct DeviceGone : ProgramWindowFixture {
         ASSERT_EQ(form1->TextPanel->text(), QStringLiteral("Ringlore found"));
     }
     void KillTheUnit() {
+        testsupport::UnplugDevice(link);
         unit->Signal(SIGKILL);
         ASSERT_TRUE(unit->Wait().has_value());
     }

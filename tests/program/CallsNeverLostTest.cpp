@@ -173,6 +173,7 @@ TEST_F(ProgramWithUnit, AUnitThatComesBackIsUsedAgain) {
     unit->Write("ring 01632960444\n");
     ASSERT_TRUE(CallsLogHas("\tIN\t01632960444\t")) << Diagnosis();
 
+    testsupport::UnplugDevice(folder.File("COM1"));
     unit->Signal(SIGKILL);
     ASSERT_TRUE(unit->Wait(5s).has_value());
     // The reason, once, on standard error: the link now leads nowhere.

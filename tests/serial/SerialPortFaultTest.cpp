@@ -240,8 +240,8 @@ TEST_F(FaultFixture, FullStoreRefusesRequestsUntilTheWriterCatchesUp) {
     for (const Case& c : {Case{false, false, 2, {0}}, Case{false, true, 1, {ENOMEM}}, Case{true, false, 2, {}},
                           Case{true, true, 1, {ENOMEM}}}) {
         SCOPED_TRACE(testing::Message() << (c.reply ? "reply" : "command") << ", growth fails " << c.growthFails);
-        const auto queue = [&](SerialPort& port, const std::uint8_t* byte) {
-            return c.reply ? port.QueueReply(byte, 1) : port.QueueWrite(byte, 1);
+        const auto queue = [&](SerialPort& target, const std::uint8_t* byte) {
+            return c.reply ? target.QueueReply(byte, 1) : target.QueueWrite(byte, 1);
         };
         PtyPair link{PtyPair::Line::AsOpened};
         ASSERT_TRUE(link.Ok());

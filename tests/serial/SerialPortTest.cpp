@@ -423,6 +423,28 @@ TEST(SerialPortExclusiveUse, OrdinaryUserOpensThePortAgainAfterClosingIt) {
     EXPECT_EQ(probe.Wait(), 0) << probe.Stderr();
 }
 
+// The superuser ignores the exclusive-use flag, and a stray second copy run
+// by it would share the line and take half its bytes: the device's lock
+// refuses a second port whoever runs it, and frees the device at close.
+TEST(SerialPortExclusiveUse, ASecondPortOnTheSameDeviceIsRefusedUntilTheFirstCloses) {
+    PtyPair pty{PtyPair::Line::AsOpened};
+    ASSERT_TRUE(pty.Ok());
+    RecordingPortHandler firstOwner;
+    RecordingPortHandler secondOwner;
+    SerialPort first(&firstOwner);
+    SerialPort second(&secondOwner);
+    ConfigureLikeLink(first, pty.SlavePath());
+    ConfigureLikeLink(second, pty.SlavePath());
+    ASSERT_GE(first.OpenPort(), 0);
+    EXPECT_LT(second.OpenPort(), 0);
+    EXPECT_FALSE(second.IsOpen());
+    EXPECT_EQ(secondOwner.OsErrors(), std::vector<int>{EBUSY}) << ::testing::PrintToString(secondOwner.Errors());
+    EXPECT_EQ(first.ClosePort(), 0);
+    EXPECT_GE(second.OpenPort(), 0);
+    EXPECT_EQ(second.ClosePort(), 0);
+    EXPECT_TRUE(firstOwner.Errors().empty()) << ::testing::PrintToString(firstOwner.Errors());
+}
+
 // Each port uses the platform it was given, and the owner-only constructor
 // the POSIX one: a platform made to fail every open touches no other port.
 TEST(SerialPortPlatform, EachPortUsesItsOwnPlatform) {

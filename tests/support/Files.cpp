@@ -63,4 +63,11 @@ bool WaitForFileText(const std::string& path, const std::string& text, std::chro
     return true;
 }
 
+void UnplugDevice(const std::string& link) {
+    const std::string replacement = link + ".unplugging";
+    std::filesystem::remove(replacement);
+    std::filesystem::create_symlink(link + ".unplugged", replacement);
+    std::filesystem::rename(replacement, link);  // at once: never a moment without the name
+}
+
 }  // namespace testsupport

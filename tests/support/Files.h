@@ -34,4 +34,11 @@ void WriteFile(const std::string& path, const std::string& contents);
 bool WaitForFileText(const std::string& path, const std::string& text,
                      std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
+// A USB adapter pulled out: the device name `link` (the emulator's link to
+// its pseudo-terminal) now leads to a device that is not there. Call it
+// before the emulator ends: the number of its pseudo-terminal is handed to
+// the next one opened, perhaps by another test running beside this one, and
+// a program that reopened the old name would share that test's line.
+void UnplugDevice(const std::string& link);
+
 }  // namespace testsupport
