@@ -23,6 +23,7 @@
 #include <utility>
 
 #include "app/calllog/CallLogWindow.h"
+#include "app/files/LocaleTimeFormat.h"
 #include "app/main/calls/CallNaming.h"
 #include "app/main/calls/CallerPopupOnRing.h"
 #include "app/main/calls/KeptCalls.h"
@@ -46,9 +47,8 @@
 #include "app/windows/TextTableModel.h"
 #include "app/windows/TrayIcon.h"
 #include "app/windows/UserDialogs.h"
-#include "app/main/startup/CallIntegrations.h"
+#include "app/main/startup/ProgramIntegrations.h"
 #include "app/main/startup/NamingSettings.h"
-#include "app/contacts/AddressBookKeeper.h"
 #include "app/integrations/IntegrationsWindow.h"
 
 namespace {
@@ -150,24 +150,10 @@ TForm1::TForm1(ProgramData& programData, QWidget* parent)
                               close();
                           }},
                          this);
-    integrations_ = new CallIntegrations(data_.ProgramFolder(), this);
-    integrations_->OnMqttState([this](const std::string& text) {
-        if (windows_.integrations != nullptr) windows_.integrations->ShowMqttState(text);
+    integrations_ = std::make_unique<ProgramIntegrations>(data_);
+    integrations_->OnState([this](ProgramIntegrations::Part part, const std::string& text) {
+        ShowIntegrationState(part, text);
     });
-    // The address books' index names calls from each build on; their
-    // problems are told once each, and on the Integrations window.
-    contacts_ = new AddressBookKeeper(
-        [this](std::shared_ptr<const ContactIndex> index) { data_.Names().SetContacts(std::move(index)); }, this);
-    contacts_->OnState([this](const std::string& text, bool problem) {
-        if (problem) std::fprintf(stderr, "BrisaRinglore: %s\n", text.c_str());
-        if (windows_.integrations != nullptr) windows_.integrations->ShowContactsState(text);
-    });
-    // integrations.ini's values that cannot be used are told once; the
-    // Integrations window names them too.
-    for (const std::string& problem : data_.IntegrationsProblems())
-        std::fprintf(stderr, "BrisaRinglore: %s\n", problem.c_str());
-    integrations_->ServeCallLog(data_.CallLog());
-    ApplyIntegrations();
 
     // The call handling exists before the control is connected, so no event
     // of the control ever finds it missing.
@@ -203,8 +189,7 @@ TForm1::~TForm1() {
     // and the control held by this window's members: they go first.
     data_.LiveGrid().SetObserver(nullptr);
     for (const CallEventPublisher::ListenerId id : listeners_) data_.CallEvents().Remove(id);
-    delete integrations_;
-    delete contacts_;
+    integrations_.reset();
     data_.OnPageRebuilt({});
     data_.StopCallHandling();
     const ProgramWindows w = windows_;
@@ -419,20 +404,31 @@ void TForm1::Integrations1Click() {
     ui::Guarded(this, [this] {
         if (windows_.integrations == nullptr) return;
         windows_.integrations->Load(data_.IntegrationsStore().ReadWithProblems());
-        windows_.integrations->ShowMqttState(integrations_->MqttStateText());
-        windows_.integrations->ShowContactsState(contacts_->StateText());
-        windows_.integrations->ShowServerState(integrations_->LineServerStateText());
+        for (const auto part : {ProgramIntegrations::Part::Mqtt, ProgramIntegrations::Part::Contacts,
+                                ProgramIntegrations::Part::LineServer})
+            ShowIntegrationState(part, integrations_->StateText(part));
         windows_.integrations->exec();
     });
 }
 
 void TForm1::ApplyIntegrations() {
-    integrations_->Apply(data_.Integrations());
-    // The line server starts and stops at once: its state follows the change.
-    if (windows_.integrations != nullptr) windows_.integrations->ShowServerState(integrations_->LineServerStateText());
-    data_.ApplyNumbers();
+    integrations_->Apply();
     GiveCountry(windows_, NumbersOf(data_.Integrations()));
-    contacts_->Apply(ContactsOf(data_.Integrations()), NumbersOf(data_.Integrations()));
+}
+
+void TForm1::ShowIntegrationState(ProgramIntegrations::Part part, const std::string& text) {
+    if (windows_.integrations == nullptr) return;
+    switch (part) {
+        case ProgramIntegrations::Part::Mqtt:
+            windows_.integrations->ShowMqttState(text);
+            break;
+        case ProgramIntegrations::Part::Contacts:
+            windows_.integrations->ShowContactsState(text);
+            break;
+        case ProgramIntegrations::Part::LineServer:
+            windows_.integrations->ShowServerState(text);
+            break;
+    }
 }
 
 void TForm1::About2Click() {
@@ -615,7 +611,7 @@ void TForm1::ListenToCalls() {
         data_.Calls(), clock_, [this](const std::function<void()>& check) { ui::Guarded(this, check); }, this);
     auto unanswered = [this](const CallEvent& event) { unanswered_->CallEventMade(event); };
     listeners_.push_back(events.Add("unanswered check", ReportedOncePerCause("The unanswered check", unanswered)));
-    integrations_->Listen(events);
+    integrations_->Listen();
     // The tray's tooltip names the last caller as the window title does.
     auto tray = [this](const CallEvent& event) {
         if (event.kind != CallEvent::Kind::Ring) return;

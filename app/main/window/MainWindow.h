@@ -17,6 +17,7 @@
 #include "app/main/calls/LiveCallGrid.h"
 #include "app/main/startup/MainFormLogic.h"
 #include "app/main/startup/ProgramData.h"
+#include "app/main/startup/ProgramIntegrations.h"
 
 class QAction;
 class QLabel;
@@ -33,8 +34,6 @@ class TGeneral;
 class TForm11;
 class TIntegrations;
 class TrayIcon;
-class CallIntegrations;
-class AddressBookKeeper;
 class UnansweredCheck;
 class LineControl;
 
@@ -58,9 +57,9 @@ class TForm1 : public QMainWindow, private MainFormHost, private CallHandlerEffe
     Q_OBJECT
 public:
     TrayIcon* Tray() { return tray_; }
-    // The additions (notifications, MQTT, listening to the calls) follow
-    // integrations.ini: at start and after every change in the Integrations
-    // window.
+    // The additions (notifications, MQTT, the line server, the address
+    // books) and the windows that compare numbers follow integrations.ini:
+    // at start and after every change in the Integrations window.
     void ApplyIntegrations();
     // The Integrations window changed a setting (a text field once the user
     // is done with it): applied at once.
@@ -152,6 +151,8 @@ private:
     void CheckControl();
     void ShowLed();
     QPixmap HookPicture(const char* fileName) const;
+    // A state of the additions, on the Integrations window once it exists.
+    void ShowIntegrationState(ProgramIntegrations::Part part, const std::string& text);
     // Adds what listens to the call events from the start; the call-log
     // window's listener comes with the windows.
     void ListenToCalls();
@@ -210,8 +211,9 @@ private:
     };
     std::optional<PendingPopup> pendingPopup_;
     TrayIcon* tray_ = nullptr;
-    CallIntegrations* integrations_ = nullptr;
-    AddressBookKeeper* contacts_ = nullptr;
+    // Notifications, MQTT, the line server and the address books; the window
+    // shows their state.
+    std::unique_ptr<ProgramIntegrations> integrations_;
     UnansweredCheck* unanswered_ = nullptr;
     // What this window added to the call events' publisher; removed before
     // what they refer to goes.
