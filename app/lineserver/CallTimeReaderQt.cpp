@@ -3,7 +3,7 @@
 #include <QDate>
 #include <QTime>
 
-#include "app/main/calls/CallClockQt.h"
+#include "app/files/LocaleTimeFormat.h"
 #include "platform/objectmodel/Cp1252.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <QTime>
 
 #include "app/lineserver/CallTimeReaderQt.h"
-#include "app/main/calls/CallClockQt.h"
+#include "app/files/LocaleTimeFormat.h"
 #include "platform/objectmodel/Cp1252.h"
 
 namespace {

@@ -2,6 +2,7 @@
 #include <QLocale>
 #include <QString>
 
+#include "app/files/LocaleTimeFormat.h"
 #include "app/main/calls/CallClock.h"
 
 // The system clock, with dates and times written in the system locale
@@ -15,8 +16,3 @@ public:
     CalendarMinute NowMinute() override;
     std::optional<int> MinuteOfDay(const std::string& timeText) override;
 };
-
-// `format` (a QDateTime time format) without its time-zone field ("t"), the
-// brackets around it, and the blanks or comma that separated it from the
-// rest. Quoted text is left alone.
-QString TimeFormatWithoutZone(const QString& format);
