@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "app/calllog/CallFilterModel.h"
+#include "app/windows/DialFromList.h"
 #include "app/windows/ErrorBoundary.h"
 #include "app/windows/QtText.h"
 #include "app/windows/TextTableModel.h"
@@ -86,6 +87,8 @@ TForm4::TForm4(CallLogStore& store, QWidget* parent) : QDialog(parent), store_(s
     callsWithNumber_->setObjectName(QStringLiteral("CallsWithNumberAction"));
     grid_->addAction(callsWithNumber_);
     grid_->setContextMenuPolicy(Qt::ActionsContextMenu);
+    dial_ = ui::AddDialAction(grid_);
+    dial_->setVisible(false);
 
     auto* controlBox = new QGroupBox(QStringLiteral("Control"), this);
     auto* exportButton = new QPushButton(QStringLiteral("&Export to CSV file"), controlBox);
@@ -113,6 +116,11 @@ TForm4::TForm4(CallLogStore& store, QWidget* parent) : QDialog(parent), store_(s
     const auto showCurrent = [this] { ui::Guarded(this, [this] { ShowCallsWithNumber(CurrentNumber()); }); };
     connect(callsWithNumber_, &QAction::triggered, this, showCurrent);
     connect(callsWithNumberButton_, &QPushButton::clicked, this, showCurrent);
+    connect(dial_, &QAction::triggered, this, [this] {
+        ui::Guarded(this, [this] {
+            if (dialler_ != nullptr) ui::DialFromList(this, *dialler_, CurrentNumber());
+        });
+    });
     connect(grid_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { UpdateCallsWithNumber(); });
     connect(filterModel_, &QAbstractItemModel::modelReset, this, [this] { UpdateCallsWithNumber(); });
     UpdateCallsWithNumber();
@@ -186,6 +194,11 @@ void TForm4::ExportClicked() {
     if (const std::optional<std::string> notice = Table().SaveCallLog(QFile::encodeName(chosen).toStdString())) {
         ui::ShowMessage(this, *notice);
     }
+}
+
+void TForm4::SetDialler(ProgramDialler* dialler) {
+    dialler_ = dialler;
+    dial_->setVisible(dialler_ != nullptr);
 }
 
 int TForm4::ShowModal() { return exec(); }

@@ -12,6 +12,7 @@
 #include "app/numbers/NumberSettings.h"
 
 class CallFilterModel;
+class ProgramDialler;
 class QAction;
 class QLineEdit;
 class QPushButton;
@@ -48,6 +49,10 @@ public:
     // with it. The window is not shown by this.
     void ShowCallsWithNumber(const std::string& number);
 
+    // What "&Dial…" on a row dials through; without one the item is not
+    // offered. The dialler outlives the window.
+    void SetDialler(ProgramDialler* dialler);
+
     // Shows the window modally and returns when it is closed.
     int ShowModal();
 
@@ -67,6 +72,8 @@ private:
     QLineEdit* filterEdit_ = nullptr;
     QAction* callsWithNumber_ = nullptr;
     QPushButton* callsWithNumberButton_ = nullptr;
+    QAction* dial_ = nullptr;
+    ProgramDialler* dialler_ = nullptr;
     // The table's row count as the grid last knew it.
     std::size_t shownRows_ = 0;
 };

@@ -25,6 +25,7 @@
 #include "app/phonebook/TitleSort.h"
 #include "app/phonebook/TypeAhead.h"
 #include "app/phonebook/VCardImport.h"
+#include "app/windows/DialFromList.h"
 #include "app/windows/ErrorBoundary.h"
 #include "app/windows/TextTableModel.h"
 #include "app/windows/UserDialogs.h"
@@ -104,6 +105,8 @@ TForm5::TForm5(PhoneBookStore& store, QWidget* parent) : QDialog(parent), store_
     callsWithNumber_->setObjectName(QStringLiteral("CallsWithNumberAction"));
     grid_->addAction(callsWithNumber_);
     grid_->setContextMenuPolicy(Qt::ActionsContextMenu);
+    dial_ = ui::AddDialAction(grid_);
+    dial_->setVisible(false);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(bookBox, 1);
@@ -118,6 +121,14 @@ TForm5::TForm5(PhoneBookStore& store, QWidget* parent) : QDialog(parent), store_
             if (selectedRow_ && showCallsWithNumber_) {
                 showCallsWithNumber_(std::string(table_.CellOrEmpty(PHONE_BOOK_NUMBER, *selectedRow_)));
             }
+        });
+    });
+    connect(dial_, &QAction::triggered, this, [this] {
+        ui::Guarded(this, [this] {
+            if (dialler_ == nullptr) return;
+            const bool entry = selectedRow_ && *selectedRow_ < table_.RowCount();
+            ui::DialFromList(this, *dialler_,
+                             entry ? std::string(table_.CellOrEmpty(PHONE_BOOK_NUMBER, *selectedRow_)) : std::string());
         });
     });
     connect(grid_, &PhoneBookGrid::CurrentRowMoved, this,
@@ -270,6 +281,11 @@ void TForm5::CharacterTyped(char typed) {
         table_.RowCount(), [&](std::size_t r) { return table_.CellOrEmpty(column, r); }, selectedRow_.value_or(0),
         typed);
     if (row) grid_->MoveToRow(static_cast<int>(*row) - 1);
+}
+
+void TForm5::SetDialler(ProgramDialler* dialler) {
+    dialler_ = dialler;
+    dial_->setVisible(dialler_ != nullptr);
 }
 
 int TForm5::ShowModal() { return exec(); }

@@ -17,6 +17,7 @@
 
 class TForm9;
 class PhoneBookGrid;
+class ProgramDialler;
 class QAction;
 class QPushButton;
 class TextTableModel;
@@ -68,6 +69,10 @@ public:
     // is not offered.
     void SetShowCallsWithNumber(std::function<void(const std::string& number)> show);
 
+    // What "&Dial…" on an entry dials through; without one the item is not
+    // offered. The dialler outlives the window.
+    void SetDialler(ProgramDialler* dialler);
+
     // Shows the window modally and returns when it is closed.
     int ShowModal();
 
@@ -94,6 +99,8 @@ private:
     QPushButton* deleteButton_ = nullptr;
     QPushButton* importButton_ = nullptr;
     QAction* callsWithNumber_ = nullptr;
+    QAction* dial_ = nullptr;
+    ProgramDialler* dialler_ = nullptr;
     QPointer<TForm9> addEntryDialog_;
     NumberForms numberForms_;
     std::function<void(const std::string&)> showCallsWithNumber_;
