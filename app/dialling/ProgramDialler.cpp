@@ -93,6 +93,10 @@ void ProgramDialler::HookEvent(std::int16_t code) {
     HangUp(false);
 }
 
+void ProgramDialler::LetGo() {
+    if (Dialling()) HangUp(false);
+}
+
 void ProgramDialler::HangUp(bool untaken) {
     const bool endRecorded = untaken && recorded_;
     End();

@@ -69,6 +69,10 @@ public:
     // handset.
     void HookEvent(std::int16_t code);
 
+    // The program ends: a dial of its own that still holds the line is hung
+    // up now (its timer goes with the program).
+    void LetGo();
+
     // From the sent dial until the program hangs up.
     bool Dialling() const { return state_ != State::Idle; }
     // What the unit was last asked to dial (digits only).

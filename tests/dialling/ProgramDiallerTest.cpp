@@ -199,6 +199,19 @@ TEST(ProgramDialler, IgnoresAnswersToOtherDials) {
     EXPECT_TRUE(fake.reports.empty());
 }
 
+TEST(ProgramDialler, LetsGoOfTheLineOnlyWhileItDials) {
+    FakeLine fake;
+    ProgramDialler dialler(fake.Line());
+    dialler.LetGo();
+    EXPECT_TRUE(fake.sent.empty());
+    ASSERT_EQ(dialler.Dial("01632960444"), std::nullopt);
+    dialler.DialAnswered(0);
+    dialler.LetGo();
+    EXPECT_EQ(fake.sent, (Strings{"dial 01632960444", "hangup"}));
+    EXPECT_FALSE(dialler.Dialling());
+    EXPECT_EQ(fake.recorded, Strings{"dialled 01632960444"});
+}
+
 TEST(ProgramDialler, ATimerThatOutlivesTheDiallerDoesNothing) {
     FakeLine fake;
     {
