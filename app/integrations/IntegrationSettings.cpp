@@ -28,7 +28,7 @@ struct KeyPlace {
 };
 
 // File order: the order in which WriteAll writes a new file.
-constexpr std::array<KeyPlace, 24> kPlaces = {{
+constexpr std::array<KeyPlace, 25> kPlaces = {{
     {IntegrationKey::NotifyEnabled, "Notify", "Enabled", Kind::Switch},
     {IntegrationKey::NetworkName, "Names", "NetworkName", Kind::Switch},
     {IntegrationKey::FetchAtStart, "UnitStore", "FetchAtStart", Kind::Switch},
@@ -39,6 +39,7 @@ constexpr std::array<KeyPlace, 24> kPlaces = {{
     {IntegrationKey::MqttUsername, "MQTT", "Username", Kind::Text},
     {IntegrationKey::MqttPassword, "MQTT", "Password", Kind::Text},
     {IntegrationKey::MqttDiscovery, "MQTT", "Discovery", Kind::Switch},
+    {IntegrationKey::MqttCommands, "MQTT", "Commands", Kind::Switch},
     {IntegrationKey::NumbersCountry, "Numbers", "Country", Kind::Code},
     {IntegrationKey::ContactsVCardFile, "Contacts", "VCardFile", Kind::Text},
     {IntegrationKey::CardDavUrl, "Contacts", "CardDavUrl", Kind::Text},
@@ -115,6 +116,7 @@ std::string ValueOf(IntegrationKey key, const IntegrationSettings& s) {
     case IntegrationKey::MqttUsername: return s.MqttUsername;
     case IntegrationKey::MqttPassword: return s.MqttPassword;
     case IntegrationKey::MqttDiscovery: return Bool(s.MqttDiscovery);
+    case IntegrationKey::MqttCommands: return Bool(s.MqttCommands);
     case IntegrationKey::NumbersCountry: return s.NumbersCountry;
     case IntegrationKey::ContactsVCardFile: return s.ContactsVCardFile;
     case IntegrationKey::CardDavUrl: return s.CardDavUrl;
@@ -283,6 +285,7 @@ IntegrationsReading ReadIntegrationSettings(std::string_view text) {
     reader.Text(IntegrationKey::MqttUsername, s.MqttUsername);
     reader.Text(IntegrationKey::MqttPassword, s.MqttPassword);
     reader.Switch(IntegrationKey::MqttDiscovery, s.MqttDiscovery);
+    reader.Switch(IntegrationKey::MqttCommands, s.MqttCommands);
     reader.Country(IntegrationKey::NumbersCountry, s.NumbersCountry);
     reader.Text(IntegrationKey::ContactsVCardFile, s.ContactsVCardFile);
     reader.Text(IntegrationKey::CardDavUrl, s.CardDavUrl);

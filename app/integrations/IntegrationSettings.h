@@ -28,6 +28,10 @@ struct IntegrationSettings {
     std::string MqttUsername;
     std::string MqttPassword;     // never logged or shown
     bool MqttDiscovery = true;    // Home Assistant discovery messages
+    // [MQTT] Commands: hang up, dial, block the last caller and switch call
+    // blocking from Home Assistant. Off unless asked for: anyone who may
+    // publish to the broker could then dial.
+    bool MqttCommands = false;
     // [Numbers] Country: an ISO 3166 region (GB, DE) whose telephone numbers
     // are compared in any written form; empty: byte-exact look-ups only. An
     // unknown region is reported and read as empty.
@@ -85,6 +89,7 @@ enum class IntegrationKey {
     MqttUsername,
     MqttPassword,
     MqttDiscovery,
+    MqttCommands,
     NumbersCountry,
     ContactsVCardFile,
     CardDavUrl,

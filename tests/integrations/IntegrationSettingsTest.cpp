@@ -42,6 +42,7 @@ TEST(IntegrationSettings, AMissingFileGivesEveryDefaultAndReadingWritesNothing) 
     EXPECT_EQ(s.MqttUsername, "");
     EXPECT_EQ(s.MqttPassword, "");
     EXPECT_TRUE(s.MqttDiscovery);
+    EXPECT_FALSE(s.MqttCommands);
     EXPECT_FALSE(PathExists(file.Path()));
 }
 
@@ -210,6 +211,7 @@ TEST(IntegrationSettings, EveryFieldSurvivesARoundTrip) {
     IntegrationSettings s;
     s.NotifyEnabled = s.NetworkName = s.FetchAtStart = s.MqttEnabled = true;
     s.MqttDiscovery = false;
+    s.MqttCommands = true;
     s.MqttHost = "10.0.0.5";
     s.MqttPort = 65535;
     s.MqttTopicPrefix = "house/phone";
@@ -233,7 +235,7 @@ TEST(IntegrationSettings, EveryFieldSurvivesARoundTrip) {
     EXPECT_EQ(ReadFile(file.Path()),
               "[Notify]\r\nEnabled=1\r\n[Names]\r\nNetworkName=1\r\n[UnitStore]\r\nFetchAtStart=1\r\n"
               "[MQTT]\r\nEnabled=1\r\nHost=10.0.0.5\r\nPort=65535\r\nTopicPrefix=house/phone\r\n"
-              "Username=ringlore\r\nPassword=p=w;rd\xE9\r\nDiscovery=0\r\n"
+              "Username=ringlore\r\nPassword=p=w;rd\xE9\r\nDiscovery=0\r\nCommands=1\r\n"
               "[Numbers]\r\nCountry=gb\r\n[Contacts]\r\nVCardFile=/home/ann/My Contacts/all.vcf\r\n"
               "CardDavUrl=https://dav.example.org/ann/book/\r\nCardDavUser=ann\r\nCardDavPassword=s3cret ; too\r\n"
               "CardDavMinutes=1440\r\n[Server]\r\nEnabled=1\r\nPort=1\r\nLineId=Home line\xE9\r\nLogCalls=0\r\n"

@@ -74,41 +74,116 @@ std::string CallJson(const CallEvent& call) {
                    Pair("answered", call.answered ? "true" : "false")});
 }
 
-std::vector<Message> DiscoveryMessages(std::string_view prefix) {
-    while (!prefix.empty() && prefix.back() == '/') prefix.remove_suffix(1);
-    const std::string node = NodeId(prefix);
+namespace {
+
+// Builds the discovery messages of one program under a prefix: each entity's
+// own fields followed by the availability and the device they share.
+class DiscoveryBuilder {
+public:
+    explicit DiscoveryBuilder(std::string_view prefix) : node_(NodeId(prefix)), topics_(prefix) {
+        common_ = Pair("availability_topic", JsonString(topics_.status)) + "," +
+                  Pair("payload_available", Quoted("online")) + "," +
+                  Pair("payload_not_available", Quoted("offline")) + "," +
+                  Pair("device", Object({Pair("identifiers", "[" + Quoted("brisa_ringlore_" + node_) + "]"),
+                                         Pair("name", Quoted("Brisa Ringlore")),
+                                         Pair("model", Quoted("Caller-ID monitor"))}));
+    }
+
+    const std::string& Node() const { return node_; }
+    const Topics& Names() const { return topics_; }
+
     // Topics as JSON strings: the prefix may hold a quote or a backslash.
-    const Topics topics(prefix);
-    auto topic = [](const std::string& cp1252) { return JsonString(cp1252); };
-    const std::string common =
-        Pair("availability_topic", topic(topics.status)) + "," + Pair("payload_available", Quoted("online")) + "," +
-        Pair("payload_not_available", Quoted("offline")) + "," +
-        Pair("device", Object({Pair("identifiers", "[" + Quoted("brisa_ringlore_" + node) + "]"),
-                               Pair("name", Quoted("Brisa Ringlore")), Pair("model", Quoted("Caller-ID monitor"))}));
-    auto config = [&](std::string_view component, std::string_view object, const std::vector<std::string>& own) {
+    static std::string Topic(const std::string& cp1252) { return JsonString(cp1252); }
+    std::string UniqueId(std::string_view object) const { return Quoted(node_ + "_" + std::string(object)); }
+
+    Message Config(std::string_view component, std::string_view object, const std::vector<std::string>& own) const {
         std::string body = Object(own);
         body.pop_back();
-        body += "," + common + "}";
-        return Message{"homeassistant/" + std::string(component) + "/" + node + "/" + std::string(object) + "/config",
-                       body};
-    };
+        body += "," + common_ + "}";
+        return Message{ConfigTopic(component, node_, object), body};
+    }
+
+    static std::string ConfigTopic(std::string_view component, std::string_view node, std::string_view object) {
+        return "homeassistant/" + std::string(component) + "/" + std::string(node) + "/" + std::string(object) +
+               "/config";
+    }
+
+private:
+    std::string node_;
+    Topics topics_;
+    std::string common_;
+};
+
+std::string_view WithoutTrailingSlashes(std::string_view prefix) {
+    while (!prefix.empty() && prefix.back() == '/') prefix.remove_suffix(1);
+    return prefix;
+}
+
+}  // namespace
+
+std::vector<Message> DiscoveryMessages(std::string_view prefix) {
+    const DiscoveryBuilder b(WithoutTrailingSlashes(prefix));
+    const Topics& topics = b.Names();
     return {
-        config("sensor", "last_caller",
-               {Pair("name", Quoted("Last caller")), Pair("unique_id", Quoted(node + "_last_caller")),
-                Pair("state_topic", topic(topics.lastCall)),
-                Pair("value_template", Quoted("{{ value_json.name }} ({{ value_json.number }})")),
-                Pair("json_attributes_topic", topic(topics.lastCall)), Pair("icon", Quoted("mdi:phone-incoming"))}),
-        config("binary_sensor", "line_in_use",
-               {Pair("name", Quoted("Line in use")), Pair("unique_id", Quoted(node + "_line_in_use")),
-                Pair("state_topic", topic(topics.line)), Pair("payload_on", Quoted("off_hook")),
-                Pair("payload_off", Quoted("on_hook")), Pair("icon", Quoted("mdi:phone-in-talk"))}),
-        config("event", "call",
-               {Pair("name", Quoted("Call")), Pair("unique_id", Quoted(node + "_call")),
-                Pair("state_topic", topic(topics.call)),
-                Pair("event_types", "[" + Quoted("ring") + "," + Quoted("dial") + "," + Quoted("end") + "," +
-                                  Quoted("blocked") + "]"),
-                Pair("icon", Quoted("mdi:phone-ring"))}),
+        b.Config("sensor", "last_caller",
+                 {Pair("name", Quoted("Last caller")), Pair("unique_id", b.UniqueId("last_caller")),
+                  Pair("state_topic", b.Topic(topics.lastCall)),
+                  Pair("value_template", Quoted("{{ value_json.name }} ({{ value_json.number }})")),
+                  Pair("json_attributes_topic", b.Topic(topics.lastCall)), Pair("icon", Quoted("mdi:phone-incoming"))}),
+        b.Config("binary_sensor", "line_in_use",
+                 {Pair("name", Quoted("Line in use")), Pair("unique_id", b.UniqueId("line_in_use")),
+                  Pair("state_topic", b.Topic(topics.line)), Pair("payload_on", Quoted("off_hook")),
+                  Pair("payload_off", Quoted("on_hook")), Pair("icon", Quoted("mdi:phone-in-talk"))}),
+        b.Config("event", "call",
+                 {Pair("name", Quoted("Call")), Pair("unique_id", b.UniqueId("call")),
+                  Pair("state_topic", b.Topic(topics.call)),
+                  Pair("event_types", "[" + Quoted("ring") + "," + Quoted("dial") + "," + Quoted("end") + "," +
+                                          Quoted("blocked") + "]"),
+                  Pair("icon", Quoted("mdi:phone-ring"))}),
     };
+}
+
+CommandTopics::CommandTopics(std::string_view prefix)
+    : hangup(std::string(prefix) + "/command/hangup"),
+      dial(std::string(prefix) + "/command/dial"),
+      blockLastCaller(std::string(prefix) + "/command/block_last_caller"),
+      blocking(std::string(prefix) + "/command/blocking"),
+      blockingState(std::string(prefix) + "/blocking") {}
+
+std::vector<std::string> CommandTopics::Subscribed() const { return {hangup, dial, blockLastCaller, blocking}; }
+
+std::vector<Message> CommandDiscoveryMessages(std::string_view prefix) {
+    prefix = WithoutTrailingSlashes(prefix);
+    const DiscoveryBuilder b(prefix);
+    const CommandTopics commands(prefix);
+    return {
+        b.Config("button", "hang_up",
+                 {Pair("name", Quoted("Hang up")), Pair("unique_id", b.UniqueId("hang_up")),
+                  Pair("command_topic", b.Topic(commands.hangup)), Pair("payload_press", Quoted(kPressPayload)),
+                  Pair("icon", Quoted("mdi:phone-hangup"))}),
+        b.Config("text", "dial",
+                 {Pair("name", Quoted("Dial")), Pair("unique_id", b.UniqueId("dial")),
+                  Pair("command_topic", b.Topic(commands.dial)), Pair("min", "1"),
+                  Pair("max", std::to_string(kMaxDialDigits)), Pair("pattern", Quoted("^[0-9]+$")),
+                  Pair("mode", Quoted("text")), Pair("icon", Quoted("mdi:phone-dial"))}),
+        b.Config("button", "block_last_caller",
+                 {Pair("name", Quoted("Block last caller")), Pair("unique_id", b.UniqueId("block_last_caller")),
+                  Pair("command_topic", b.Topic(commands.blockLastCaller)),
+                  Pair("payload_press", Quoted(kPressPayload)), Pair("icon", Quoted("mdi:phone-cancel"))}),
+        b.Config("switch", "call_blocking",
+                 {Pair("name", Quoted("Call blocking")), Pair("unique_id", b.UniqueId("call_blocking")),
+                  Pair("command_topic", b.Topic(commands.blocking)), Pair("state_topic", b.Topic(commands.blockingState)),
+                  Pair("payload_on", Quoted(kOnPayload)), Pair("payload_off", Quoted(kOffPayload)),
+                  Pair("icon", Quoted("mdi:phone-lock"))}),
+    };
+}
+
+std::vector<std::string> CommandConfigTopics(std::string_view prefix) {
+    const std::string node = NodeId(WithoutTrailingSlashes(prefix));
+    return {DiscoveryBuilder::ConfigTopic("button", node, "hang_up"),
+            DiscoveryBuilder::ConfigTopic("text", node, "dial"),
+            DiscoveryBuilder::ConfigTopic("button", node, "block_last_caller"),
+            DiscoveryBuilder::ConfigTopic("switch", node, "call_blocking")};
 }
 
 }  // namespace mqtt

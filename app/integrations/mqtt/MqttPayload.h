@@ -5,6 +5,7 @@
 // Texts given here are the program's internal text (Windows-1252 bytes);
 // everything returned is UTF-8, ready for the wire.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -57,5 +58,32 @@ std::string CallJson(const CallEvent& call);
 // caller", the binary sensor "Line in use" and the event entity "Call" of
 // the program under this prefix (Windows-1252, as in the settings).
 std::vector<Message> DiscoveryMessages(std::string_view prefix);
+
+// What Home Assistant sends to the command entities, and the longest number
+// the "Dial" text takes.
+inline constexpr const char* kPressPayload = "PRESS";
+inline constexpr const char* kOnPayload = "ON";
+inline constexpr const char* kOffPayload = "OFF";
+inline constexpr std::size_t kMaxDialDigits = 49;
+
+// The topics of the remote commands under one prefix P, and the retained
+// state of the "Call blocking" switch.
+struct CommandTopics {
+    explicit CommandTopics(std::string_view prefix);
+    std::string hangup;           // P/command/hangup             "PRESS"
+    std::string dial;             // P/command/dial               the digits
+    std::string blockLastCaller;  // P/command/block_last_caller  "PRESS"
+    std::string blocking;         // P/command/blocking           "ON" / "OFF"
+    std::string blockingState;    // P/blocking                   "ON" / "OFF", retained
+    // The four command topics, subscribed while commands are on.
+    std::vector<std::string> Subscribed() const;
+};
+
+// The retained configuration messages that announce the command entities:
+// the button "Hang up", the text "Dial", the button "Block last caller" and
+// the switch "Call blocking".
+std::vector<Message> CommandDiscoveryMessages(std::string_view prefix);
+// Their configuration topics, emptied while commands are off.
+std::vector<std::string> CommandConfigTopics(std::string_view prefix);
 
 }  // namespace mqtt

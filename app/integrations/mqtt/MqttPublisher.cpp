@@ -15,7 +15,9 @@
 #include <iterator>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -70,6 +72,12 @@ struct Target {
     std::string hostPort;  // internal text, for StateText; also names the broker
     Topics topics{""};
     std::vector<Message> discovery;
+    bool commands = false;
+    CommandTopics commandTopics{""};
+    // With commands off: what an earlier run with commands on may have left
+    // retained on the broker; looked at after each connection and emptied
+    // where the broker holds something.
+    std::set<std::string> staleCommandTopics;
 
     bool Usable() const { return enabled && reason.empty(); }
 
@@ -77,6 +85,7 @@ struct Target {
     std::set<std::string> Retained() const {
         std::set<std::string> retained = {topics.status, topics.line, topics.lastCall};
         for (const Message& message : discovery) retained.insert(message.topic);
+        if (commands) retained.insert(commandTopics.blockingState);
         return retained;
     }
 };
@@ -101,6 +110,18 @@ Target MakeTarget(const MqttSettings& settings) {
     target.password = automation::Cp1252ToUtf8(settings.password);
     target.topics = Topics(PrefixToUtf8(settings.topicPrefix));
     if (settings.discovery) target.discovery = DiscoveryMessages(settings.topicPrefix);
+    target.commands = settings.commands;
+    target.commandTopics = CommandTopics(PrefixToUtf8(settings.topicPrefix));
+    if (settings.commands) {
+        if (settings.discovery) {
+            for (Message& message : CommandDiscoveryMessages(settings.topicPrefix))
+                target.discovery.push_back(std::move(message));
+        }
+    } else {
+        for (std::string& topic : CommandConfigTopics(settings.topicPrefix))
+            target.staleCommandTopics.insert(std::move(topic));
+        target.staleCommandTopics.insert(target.commandTopics.blockingState);
+    }
     return target;
 }
 
@@ -149,6 +170,7 @@ struct MqttPublisher::Core {
     std::set<std::string> printedErrors;
 
     bool offHook = false;
+    bool blockingOn = true;
     // Calls the broker has not confirmed yet, oldest first; mid is the
     // message id on the current connection, 0 when not sent on it.
     struct KeptCall {
@@ -170,6 +192,7 @@ struct MqttPublisher::Core {
 
     std::mutex notifyMutex;
     StateChanged stateChanged;
+    CommandHeard commandHeard;
 
     // The current connection was made with settings that are no longer
     // wanted, or the publisher is ending.
@@ -226,6 +249,12 @@ struct MqttPublisher::Core {
     void OnConnect(int rc);
     void OnDisconnect(int rc);
     void OnPublish(int mid, int reasonCode);
+    void OnMessage(const mosquitto_message& message);
+    // Subscribes the command topics with QoS 0. With mutex held and client set.
+    void SubscribeCommands();
+    // Subscribes the topics an earlier announcement of the commands used, so
+    // that the broker sends what it keeps there. With mutex held and client set.
+    void LookForStaleCommands();
 };
 
 void MqttPublisher::Core::SayGoodbye() {
@@ -321,6 +350,9 @@ Outcome MqttPublisher::Core::Attempt(const Target& target, unsigned targetGenera
                                       [](mosquitto*, void* core, int rc) { static_cast<Core*>(core)->OnDisconnect(rc); });
     mosquitto_publish_v5_callback_set(m, [](mosquitto*, void* core, int mid, int reasonCode, const mosquitto_property*) {
         static_cast<Core*>(core)->OnPublish(mid, reasonCode);
+    });
+    mosquitto_message_callback_set(m, [](mosquitto*, void* core, const mosquitto_message* message) {
+        if (message != nullptr) static_cast<Core*>(core)->OnMessage(*message);
     });
     static const char kOffline[] = "offline";
     mosquitto_will_set(m, target.topics.status.c_str(), static_cast<int>(sizeof kOffline - 1), kOffline, 1, true);
@@ -442,6 +474,14 @@ void MqttPublisher::Core::OnConnect(int rc) {
             Publish(active.topics.line, offHook ? "off_hook" : "on_hook", true);
             for (KeptCall& call : calls) call.mid = Publish(active.topics.call, call.payload, false);
             if (!lastCall.empty()) Publish(active.topics.lastCall, lastCall, true);
+            if (active.commands) {
+                // Subscribed before the switch's state goes out: whoever
+                // sees the state can be heard.
+                SubscribeCommands();
+                Publish(active.commandTopics.blockingState, blockingOn ? kOnPayload : kOffPayload, true);
+            } else {
+                LookForStaleCommands();
+            }
             reason.clear();
         }
     }
@@ -478,7 +518,51 @@ void MqttPublisher::Core::OnPublish(int mid, int reasonCode) {
     changed.notify_all();
 }
 
-MqttPublisher::MqttPublisher(MqttSettings settings, std::string programFolder, StateChanged stateChanged)
+void MqttPublisher::Core::SubscribeCommands() {
+    for (const std::string& topic : active.commandTopics.Subscribed()) {
+        const int rc = mosquitto_subscribe(client, nullptr, topic.c_str(), 0);
+        if (rc != MOSQ_ERR_SUCCESS) {
+            std::fprintf(stderr, "BrisaRinglore: MQTT: could not subscribe to %s: %s\n", topic.c_str(),
+                         ErrorText(rc, errno).c_str());
+        }
+    }
+}
+
+void MqttPublisher::Core::LookForStaleCommands() {
+    for (const std::string& topic : active.staleCommandTopics) {
+        // Nothing depends on it: a failure only leaves the old entity shown.
+        mosquitto_subscribe(client, nullptr, topic.c_str(), 0);
+    }
+}
+
+void MqttPublisher::Core::OnMessage(const mosquitto_message& message) {
+    if (message.topic == nullptr) return;
+    const std::string_view payload(static_cast<const char*>(message.payload),
+                                   message.payload != nullptr && message.payloadlen > 0
+                                       ? static_cast<std::size_t>(message.payloadlen)
+                                       : 0);
+    std::optional<CommandReading> reading;
+    {
+        std::lock_guard lock(mutex);
+        if (!Live()) return;
+        if (!active.commands) {
+            // An announcement of the commands kept from an earlier run.
+            if (message.retain && !payload.empty() && active.staleCommandTopics.count(message.topic) > 0) {
+                Clear({message.topic});
+            }
+            return;
+        }
+        // A retained message is one left on the broker, not one sent now.
+        if (message.retain) return;
+        reading = ReadCommand(active.commandTopics, message.topic, payload);
+    }
+    if (!reading) return;
+    std::lock_guard notifyLock(notifyMutex);
+    if (commandHeard) commandHeard(*reading);
+}
+
+MqttPublisher::MqttPublisher(MqttSettings settings, std::string programFolder, StateChanged stateChanged,
+                             CommandHeard commandHeard)
     : core_(std::make_shared<Core>()) {
     Core& core = *core_;
     core.clientId = ClientId(ThisHostName(), programFolder);
@@ -501,6 +585,7 @@ MqttPublisher::MqttPublisher(MqttSettings settings, std::string programFolder, S
     core.wanted = MakeTarget(settings);
     core.reason = "connecting to " + core.wanted.hostPort;
     core.stateChanged = std::move(stateChanged);
+    core.commandHeard = std::move(commandHeard);
 
     UseLibrary();
     thread_ = std::thread([core = core_] { core->Run(); });
@@ -516,6 +601,7 @@ MqttPublisher::~MqttPublisher() {
     {
         std::lock_guard notifyLock(core.notifyMutex);
         core.stateChanged = nullptr;
+        core.commandHeard = nullptr;
     }
     if (done) {
         thread_.join();
@@ -580,6 +666,16 @@ void MqttPublisher::PublishCall(const CallEvent& call) {
     if (core.Live()) {
         core.calls.back().mid = core.Publish(core.active.topics.call, core.calls.back().payload, false);
         if (newCall) core.Publish(core.active.topics.lastCall, core.lastCall, true);
+    }
+}
+
+void MqttPublisher::PublishBlocking(bool on) {
+    Core& core = *core_;
+    std::lock_guard lock(core.mutex);
+    if (core.blockingOn == on) return;
+    core.blockingOn = on;
+    if (core.Live() && core.active.commands) {
+        core.Publish(core.active.commandTopics.blockingState, on ? kOnPayload : kOffPayload, true);
     }
 }
 

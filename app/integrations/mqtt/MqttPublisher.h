@@ -10,7 +10,21 @@
 //                                 call ("ring" or "dial", not "end"): it
 //                                 changes once per call
 //   homeassistant/<component>/<node>/<object>/config  retained, QoS 1, when
-//                                 discovery is on (DiscoveryMessages)
+//                                 discovery is on (DiscoveryMessages, and
+//                                 CommandDiscoveryMessages with commands on)
+//   P/blocking   retained, QoS 1  "ON" / "OFF": call blocking, with commands
+//                                 on, at each PublishBlocking and once after
+//                                 connecting
+//
+// Remote commands (off by default: whoever may publish to the broker could
+// then dial). With commands on, the command topics (CommandTopics) are
+// subscribed with QoS 0, so that no command is ever delivered twice; each
+// message that is not a retained one is read (ReadCommand) and handed to
+// CommandHeard. A retained message is ignored: a command left on the broker
+// must not act at every connection. With commands off no command topic is
+// subscribed; the command entities' configurations and P/blocking are looked
+// at after each connection and emptied where the broker keeps them, so that
+// an announcement of an earlier run does not stay behind.
 //
 // Threads. The constructor, Apply, PublishLine, PublishCall, StateText,
 // Connected and the destructor may be called from one thread or several
@@ -48,6 +62,7 @@
 #include <string>
 #include <thread>
 
+#include "app/integrations/mqtt/MqttCommands.h"
 #include "app/integrations/mqtt/MqttPayload.h"
 
 namespace mqtt {
@@ -61,6 +76,7 @@ struct MqttSettings {
     std::string topicPrefix = "brisa-ringlore";
     std::string username, password;  // no log-in when the user name is empty
     bool discovery = true;
+    bool commands = false;  // remote commands taken from the command topics
 
     bool operator==(const MqttSettings&) const = default;
 };
@@ -72,12 +88,17 @@ public:
     // Connected, and should only post to the user-interface thread, never
     // wait for it (the destructor waits for a running call to end).
     using StateChanged = std::function<void()>;
+    // Runs on the network thread with each message of a command topic (the
+    // command, or why it is refused), with no lock of the publisher held; it
+    // should only post to the user-interface thread.
+    using CommandHeard = std::function<void(const CommandReading&)>;
 
     // Starts connecting when the settings are enabled and usable; returns at
     // once either way. programFolder (with a trailing '/') names the client
     // id and holds the file of unconfirmed "end" messages, which are queued
     // first; empty: no such file.
-    MqttPublisher(MqttSettings settings, std::string programFolder, StateChanged stateChanged = {});
+    MqttPublisher(MqttSettings settings, std::string programFolder, StateChanged stateChanged = {},
+                  CommandHeard commandHeard = {});
     // When connected: publishes P/status "offline" and disconnects cleanly;
     // then keeps the unconfirmed "end" messages in the program folder.
     // Waits about 3 s at most, even when the network thread is stuck.
@@ -99,6 +120,9 @@ public:
     // Queued while MQTT is enabled, even when the settings cannot connect
     // yet; dropped while it is switched off.
     void PublishCall(const CallEvent& call);
+    // Whether call blocking is on, for the "Call blocking" switch; published
+    // while commands are on.
+    void PublishBlocking(bool on);
 
     // "Connected to host:port", "Publishing to host:port fails: <why>" or
     // "Not connected: <why>", in the program's internal text.

@@ -1,6 +1,7 @@
 #include "app/main/startup/CallIntegrations.h"
 
 #include <QMetaObject>
+#include <cstdio>
 #include <utility>
 
 #include "app/integrations/DesktopNotifier.h"
@@ -13,7 +14,9 @@ CallIntegrations::CallIntegrations(std::string programFolder, QObject* parent)
     : QObject(parent),
       programFolder_(std::move(programFolder)),
       notifier_(new DesktopNotifier(this)),
-      lineServer_(std::make_unique<CallLineServer>(SystemCallTimeReader())) {}
+      lineServer_(std::make_unique<CallLineServer>(SystemCallTimeReader())),
+      commands_(std::make_unique<MqttCommandRunner>(RemoteCommandHooks{
+          {}, {}, {}, {}, {}, [](const std::string& line) { std::fprintf(stderr, "BrisaRinglore: %s\n", line.c_str()); }})) {}
 
 CallIntegrations::~CallIntegrations() {
     if (publisher_ != nullptr) {
@@ -53,21 +56,34 @@ void CallIntegrations::Apply(const IntegrationSettings& settings) {
     mqtt.username = settings.MqttUsername;
     mqtt.password = settings.MqttPassword;
     mqtt.discovery = settings.MqttDiscovery;
+    mqtt.commands = settings.MqttCommands;
     if (mqtt_) {
         mqtt_->Apply(mqtt);
     } else if (mqtt.enabled) {
-        // The state changes on the publisher's network thread; it is shown
-        // on this object's thread, and never once this object is gone.
-        mqtt_ = std::make_unique<mqtt::MqttPublisher>(mqtt, programFolder_, [this] {
-            QMetaObject::invokeMethod(
-                this,
-                [this] {
-                    if (mqttStateShown_) mqttStateShown_(MqttStateText());
-                },
-                Qt::QueuedConnection);
-        });
+        // The state changes and the commands arrive on the publisher's
+        // network thread; they are handled on this object's thread, and
+        // never once this object is gone.
+        mqtt_ = std::make_unique<mqtt::MqttPublisher>(
+            mqtt, programFolder_,
+            [this] {
+                QMetaObject::invokeMethod(
+                    this,
+                    [this] {
+                        if (mqttStateShown_) mqttStateShown_(MqttStateText());
+                    },
+                    Qt::QueuedConnection);
+            },
+            [this](const mqtt::CommandReading& reading) {
+                QMetaObject::invokeMethod(
+                    this, [this, reading] { commands_->Run(reading); }, Qt::QueuedConnection);
+            });
         mqtt_->PublishLine(offHook_);
     }
+    if (mqtt_) mqtt_->PublishBlocking(settings.BlockingEnabled);
+}
+
+void CallIntegrations::TakeCommands(RemoteCommandHooks hooks) {
+    commands_ = std::make_unique<MqttCommandRunner>(std::move(hooks));
 }
 
 void CallIntegrations::Notify(const CallEvent& event) {
@@ -77,6 +93,7 @@ void CallIntegrations::Notify(const CallEvent& event) {
 }
 
 void CallIntegrations::PassToMqtt(const CallEvent& event) {
+    commands_->Heard(event);
     if (const std::optional<bool> offHook = mqtt::LineStateFor(event)) {
         offHook_ = *offHook;
         if (mqtt_) mqtt_->PublishLine(*offHook);

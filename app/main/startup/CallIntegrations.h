@@ -12,6 +12,7 @@
 #include "app/integrations/IntegrationSettings.h"
 #include "app/main/calls/CallEvent.h"
 #include "app/main/calls/CallEventPublisher.h"
+#include "app/main/startup/MqttCommandRunner.h"
 
 class CallLineServer;
 class CallLogStore;
@@ -57,6 +58,11 @@ public:
     // text.
     void OnMqttState(std::function<void(const std::string&)> shown) { mqttStateShown_ = std::move(shown); }
 
+    // How the remote commands of MQTT are carried out, when [MQTT] Commands
+    // is on; each arrives on this object's thread. Without hooks they are
+    // reported and dropped.
+    void TakeCommands(RemoteCommandHooks hooks);
+
 private:
     std::string programFolder_;
     DesktopNotifier* notifier_ = nullptr;
@@ -64,6 +70,7 @@ private:
     std::unique_ptr<CallLineServer> lineServer_;
     bool offHook_ = false;
     std::function<void(const std::string&)> mqttStateShown_;
+    std::unique_ptr<MqttCommandRunner> commands_;
     CallEventPublisher* publisher_ = nullptr;
     CallEventPublisher::ListenerId notifyId_ = 0;
     CallEventPublisher::ListenerId mqttId_ = 0;
