@@ -90,9 +90,7 @@ void AppendCommaText(std::string& out, const std::vector<std::string>& fields) {
     AppendFields(out, fields.size(), [&](std::size_t i) { return std::string_view(fields[i]); });
 }
 
-void AppendCommaText(std::string& out, const PhoneBookRow& row) {
-    AppendFields(out, row.size(), [&](std::size_t i) { return row[i]; });
-}
+void AppendCommaText(std::string& out, const PhoneBookRow& row) { out.append(row.Line()); }
 
 std::string WriteCommaText(const std::vector<std::string>& fields) {
     std::string out;

@@ -68,7 +68,7 @@ bool ApplyLayout(const Fields& line, std::size_t columns, WorkArea workArea, Pho
 }
 
 void AppendRowLine(std::string& out, const PhoneBookRow& row) {
-    AppendCommaText(out, row);
+    out.append(row.Line());
     out.append("\r\n");
 }
 
@@ -174,14 +174,11 @@ bool PhoneBookTable::LoadPhoneBook(const std::string& path, PhoneBookLayout* lay
 }
 
 std::string PhoneBookTable::Serialise(const PhoneBookLayout& layout) const {
-    // One buffer reserved up front: every cell is counted as if quoted, so
-    // that only a text full of double quotes makes it grow again.
+    // One buffer reserved up front: the rows' lines are kept as they are
+    // written, so only the settings lines are estimated.
     std::size_t size = 256 + (columns_ + rows_.size() + 2) * (std::strlen(kDefaultFontEntry) + 3) + columns_ * 12;
     for (const std::string& value : userSettings_) size += value.size() + 3;
-    for (const PhoneBookRow& row : rows_) {
-        size += 2;
-        for (std::size_t c = 0; c < row.size(); ++c) size += row[c].size() + 3;
-    }
+    for (const PhoneBookRow& row : rows_) size += row.Line().size() + 2;
     std::string out;
     out.reserve(size);
     WriteText(layout, out, static_cast<std::size_t>(-1), [](std::string&) {});

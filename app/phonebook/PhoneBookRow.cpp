@@ -2,36 +2,74 @@
 
 #include <cstring>
 
+#include "app/phonebook/CommaText.h"
+
 namespace {
 
-// A row built from its cell texts in one exactly sized block.
-template <typename Texts>
-std::string BlockOf(const Texts& texts) {
-    std::size_t bytes = 0;
-    for (const auto& text : texts) bytes += text.size();
-    std::string block;
-    block.reserve(texts.size() * sizeof(std::uint32_t) + bytes);
-    std::uint32_t end = 0;
-    for (const auto& text : texts) {
-        end += static_cast<std::uint32_t>(text.size());
-        block.append(reinterpret_cast<const char*>(&end), sizeof end);
-    }
-    for (const auto& text : texts) block.append(text);
-    return block;
-}
+// A cell's start with this bit set is in the quoted cells' texts; without
+// it, the cell is its own field in the line, which then holds no comma.
+constexpr std::uint32_t kQuoted = std::uint32_t{1} << 31;
 
 }  // namespace
 
-PhoneBookRow::PhoneBookRow(std::size_t cells)
-    : count_(static_cast<std::uint32_t>(cells)), block_(cells * sizeof(std::uint32_t), '\0') {}
+template <typename CellTexts>
+PhoneBookRow PhoneBookRow::Build(const CellTexts& texts) {
+    const std::size_t count = texts.size();
+    std::size_t bytes = count;
+    for (const auto& text : texts) bytes += text.size();
 
-PhoneBookRow::PhoneBookRow(const std::vector<std::string>& cells)
-    : count_(static_cast<std::uint32_t>(cells.size())), block_(BlockOf(cells)) {}
+    // The line first, noting where each field starts and which are quoted.
+    std::string line;
+    line.reserve(bytes + 2);
+    std::vector<std::uint32_t> starts(count);
+    std::size_t quotedBytes = 0;
+    if (count == 1 && texts[0].empty()) {
+        // A line of one empty field is written as a pair of quotes.
+        line = "\"\"";
+        starts[0] = kQuoted;
+    } else {
+        for (std::size_t i = 0; i < count; ++i) {
+            if (i > 0) line.push_back(',');
+            const std::size_t at = line.size();
+            AppendCommaField(line, texts[i]);
+            if (line.size() > at && line[at] == '"') {
+                starts[i] = kQuoted;
+                quotedBytes += texts[i].size();
+            } else {
+                starts[i] = static_cast<std::uint32_t>(at);
+            }
+        }
+    }
 
-std::size_t PhoneBookRow::EndOf(std::size_t i) const {
-    std::uint32_t end = 0;
-    std::memcpy(&end, block_.data() + i * sizeof end, sizeof end);
-    return end;
+    PhoneBookRow row;
+    row.count_ = static_cast<std::uint32_t>(count);
+    row.lineLength_ = static_cast<std::uint32_t>(line.size());
+    std::string& block = row.block_;
+    block.reserve(count * sizeof(std::uint32_t) + line.size() + quotedBytes);
+    block.resize(count * sizeof(std::uint32_t));
+    std::size_t quotedAt = line.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        if (starts[i] == kQuoted) {
+            starts[i] = kQuoted | static_cast<std::uint32_t>(quotedAt);
+            quotedAt += texts[i].size();
+        }
+        std::memcpy(block.data() + i * sizeof(std::uint32_t), &starts[i], sizeof starts[i]);
+    }
+    block.append(line);
+    for (std::size_t i = 0; i < count; ++i) {
+        if ((starts[i] & kQuoted) != 0) block.append(texts[i]);
+    }
+    return row;
+}
+
+PhoneBookRow::PhoneBookRow(std::size_t cells) : PhoneBookRow(Build(std::vector<std::string_view>(cells))) {}
+
+PhoneBookRow::PhoneBookRow(const std::vector<std::string>& cells) : PhoneBookRow(Build(cells)) {}
+
+std::uint32_t PhoneBookRow::StartOf(std::size_t i) const {
+    std::uint32_t start = 0;
+    std::memcpy(&start, block_.data() + i * sizeof start, sizeof start);
+    return start;
 }
 
 std::string_view PhoneBookRow::TextBytes() const {
@@ -39,24 +77,38 @@ std::string_view PhoneBookRow::TextBytes() const {
 }
 
 std::string_view PhoneBookRow::operator[](std::size_t i) const {
-    const std::size_t begin = i == 0 ? 0 : EndOf(i - 1);
-    return TextBytes().substr(begin, EndOf(i) - begin);
+    const std::string_view bytes = TextBytes();
+    const std::uint32_t start = StartOf(i);
+    if ((start & kQuoted) == 0) {
+        // An unquoted field runs to the next comma or the line's end.
+        const std::string_view rest = bytes.substr(start, lineLength_ - start);
+        return rest.substr(0, rest.find(','));
+    }
+    // A quoted cell's text runs to the next quoted cell's or the block's end.
+    const std::size_t begin = start & ~kQuoted;
+    std::size_t end = bytes.size();
+    for (std::size_t next = i + 1; next < count_; ++next) {
+        const std::uint32_t later = StartOf(next);
+        if ((later & kQuoted) != 0) {
+            end = later & ~kQuoted;
+            break;
+        }
+    }
+    return bytes.substr(begin, end - begin);
 }
 
 void PhoneBookRow::Set(std::size_t i, std::string_view text) {
     std::vector<std::string_view> texts;
     texts.reserve(count_);
     for (std::size_t c = 0; c < count_; ++c) texts.push_back(c == i ? text : (*this)[c]);
-    block_ = BlockOf(texts);
+    *this = Build(texts);
 }
 
 void PhoneBookRow::Resize(std::size_t cells) {
     std::vector<std::string_view> texts;
     texts.reserve(cells);
     for (std::size_t c = 0; c < cells; ++c) texts.push_back(c < count_ ? (*this)[c] : std::string_view());
-    std::string block = BlockOf(texts);
-    block_ = std::move(block);
-    count_ = static_cast<std::uint32_t>(cells);
+    *this = Build(texts);
 }
 
 std::vector<std::string> PhoneBookRow::Texts() const {

@@ -1,7 +1,10 @@
 #pragma once
-// One phone-book row kept as one block of bytes: the offset where each cell
-// ends, then the cells' texts one after the other. A book of ten thousand
-// entries then costs one allocation per row instead of one string per cell.
+// One phone-book row kept as one block of bytes: where each cell starts,
+// then the row's line as phonebook.log writes it (the comma text of its
+// cells), then the texts of the cells that line has to quote. A book of ten
+// thousand entries costs one allocation per row instead of one string per
+// cell, a cell is read as a view into the block, and a save writes each
+// row's line as it is instead of encoding its cells again.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -24,14 +27,21 @@ public:
     // Every cell emptied, the count kept.
     void Clear() { *this = PhoneBookRow(count_); }
     std::vector<std::string> Texts() const;
+    // The row's line in phonebook.log, without its line end: the cells as
+    // comma text (see CommaText.h).
+    std::string_view Line() const { return TextBytes().substr(0, lineLength_); }
 
     bool operator==(const PhoneBookRow&) const = default;
 
 private:
-    std::size_t EndOf(std::size_t i) const;
+    template <typename CellTexts>
+    static PhoneBookRow Build(const CellTexts& texts);
+    std::uint32_t StartOf(std::size_t i) const;
     std::string_view TextBytes() const;
 
     std::uint32_t count_ = 0;
-    // count_ native 32-bit ends (relative to the texts), then the texts.
+    std::uint32_t lineLength_ = 0;
+    // count_ native 32-bit starts (relative to the texts), then the line,
+    // then the quoted cells' texts.
     std::string block_;
 };

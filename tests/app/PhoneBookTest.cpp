@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "app/phonebook/CommaText.h"
+
 namespace {
 
 // A table whose entry rows hold the given (name, number) pairs, in order.
@@ -140,6 +142,43 @@ TEST(PhoneBookTable, AFieldCannotHoldALineBreak) {
     PhoneBookTable table;
     table.SetCell(PHONE_BOOK_NOTE1, 1, std::string("one\rtwo\nthree\0", 14));
     EXPECT_EQ(table.Cell(PHONE_BOOK_NOTE1, 1), "one two three ");
+}
+
+// A row keeps its cells and the line a save writes for them in one block:
+// quoted and unquoted cells side by side, before and after a change.
+TEST(PhoneBookRow, CellsReadBackAndTheLineIsTheirCommaText) {
+    const std::vector<std::vector<std::string>> cases = {
+        {},
+        {""},
+        {"", ""},
+        {"Smith", "01632 960123"},
+        {"a,b", "plain", "say \"hi\"", "", "x y"},
+        {"plain", "", "\"", ",", "end"},
+        {"", "", "quoted last,"},
+        {std::string("\x01tab\there"), "caf\xe9"},
+    };
+    for (const auto& cells : cases) {
+        SCOPED_TRACE(WriteCommaText(cells));
+        PhoneBookRow row(cells);
+        EXPECT_EQ(row.Texts(), cells);
+        EXPECT_EQ(row.Line(), WriteCommaText(cells));
+        if (cells.empty()) continue;
+
+        std::vector<std::string> changed = cells;
+        changed.front() = "now, quoted";
+        changed.back() = "now plain";
+        if (cells.size() == 1) changed.front() = "now plain";
+        row.Set(0, changed.front());
+        row.Set(cells.size() - 1, changed.back());
+        EXPECT_EQ(row.Texts(), changed);
+        EXPECT_EQ(row.Line(), WriteCommaText(changed));
+
+        row.Resize(cells.size() + 2);
+        changed.resize(cells.size() + 2);
+        EXPECT_EQ(row.Texts(), changed);
+        EXPECT_EQ(row.Line(), WriteCommaText(changed));
+        EXPECT_EQ(row, PhoneBookRow(changed));
+    }
 }
 
 }  // namespace
