@@ -5,15 +5,25 @@
 #include <utility>
 #include <vector>
 
+#include "app/main/startup/CallBlockingRun.h"
 #include "app/tavilib/TTavi.h"
 
 LineControl::LineControl(ProgramData& data, CallClock& clock, QObject* parent)
     : QObject(parent),
       data_(data),
       clock_(clock),
-      control_(std::make_unique<tavilib::TTavi>(data.ProgramFolder())) {}
+      control_(std::make_unique<tavilib::TTavi>(data.ProgramFolder())) {
+    // Before the call handling starts, so it is asked about every call.
+    blocking_ = new CallBlockingRun(data_, {[this] { return control_->Dial("") == 0; }, [this] {
+                                                (void)control_->Hangup();
+                                            }},
+                                    this);
+}
 
 LineControl::~LineControl() {
+    // Before the control: it releases a line it still holds.
+    delete blocking_;
+    blocking_ = nullptr;
     delete notifier_;
     notifier_ = nullptr;
 }
@@ -29,7 +39,11 @@ void LineControl::HookUp() {
         // The hook state arrives as EventChanged as well; nothing to do here.
     };
     control_->OnDialedChar = [this](const std::string& text) { host_.dialledChar(text); };
-    control_->OnEventChanged = [this](std::int16_t code) { host_.hookEvent(code); };
+    control_->OnEventChanged = [this](std::int16_t code) {
+        blocking_->UnitEvent(code);
+        host_.hookEvent(code);
+    };
+    control_->OnHangupAnswered = [this](std::int16_t answer) { blocking_->HangupAnswered(answer); };
     control_->OnKeptCallArrived = [this](std::int16_t slot) { host_.guarded([&] { KeptCallArrived(slot); }); };
     control_->OnKeptCallsRead = [this](std::int16_t result) { host_.guarded([&] { KeptCallsRead(result); }); };
     // An exception that escapes a handler is shown and stays on this side.
@@ -57,6 +71,7 @@ std::optional<std::int16_t> LineControl::Reconnect(const std::string& portName) 
     delete notifier_;
     notifier_ = nullptr;
     control_ = std::move(fresh);  // the old control disconnects as it goes
+    data_.Line().SetUnitHolds(false);  // a new control holds no line
     fetching_ = false;            // a read under way ended with it
     keptAdded_ = 0;
     keptBatch_.reset();

@@ -4,7 +4,9 @@
 // has something (also while a modal window runs its own loop), its events
 // handed on, connected and replaced on request, asked how it is, asked for
 // the network's name and for the calls the unit kept. What the user should
-// see goes out through Host.
+// see goes out through Host. It makes the run's call blocking, which takes
+// and releases the line through this control, and tells the data's LineUse
+// when the unit holds the line.
 #include <QObject>
 #include <cstddef>
 #include <cstdint>
@@ -19,6 +21,7 @@
 #include "app/main/startup/MainFormLogic.h"
 #include "app/main/startup/ProgramData.h"
 
+class CallBlockingRun;
 class QSocketNotifier;
 namespace tavilib {
 class TTavi;
@@ -87,6 +90,7 @@ private:
     Host host_;
     std::unique_ptr<tavilib::TTavi> control_;
     QSocketNotifier* notifier_ = nullptr;
+    CallBlockingRun* blocking_ = nullptr;
     // How deep the control's message dispatch is nested (a handler showing a
     // box dispatches further events).
     int dispatchDepth_ = 0;

@@ -1,5 +1,6 @@
 #include "app/main/startup/ProgramData.h"
 
+#include <cstdio>
 #include <span>
 #include <utility>
 
@@ -7,14 +8,35 @@
 #include "app/main/startup/NamingSettings.h"
 #include "app/web/CallLogPage.h"
 
+namespace {
+
+// A rule written with a country code becomes the digits a call from that
+// number carries here; without a country such rules are refused.
+ToNationalForm ListsNationalForm(const NumberSettings& numbers) {
+    const NumberForms forms(numbers.country);
+    if (!forms.HasCountry()) return {};
+    return [forms](std::string_view internationalDigits) -> std::optional<std::string> {
+        return forms.ToNational("+" + std::string(internationalDigits));
+    };
+}
+
+}  // namespace
+
 ProgramData::ProgramData(std::string programFolder, WorkArea workArea, PageServer::Options serverOptions)
     : programFolder_(std::move(programFolder)),
       workArea_(workArea),
       page_(std::move(serverOptions)),
-      integrationsFile_(programFolder_ + kIntegrationsFileName) {
+      integrationsFile_(programFolder_ + kIntegrationsFileName),
+      blocking_(programFolder_, {}, [](const std::string& report) {
+          std::fprintf(stderr, "BrisaRinglore: %s\n", report.c_str());
+      }) {
     IntegrationsReading reading = integrationsFile_.ReadWithProblems();
     integrations_ = std::move(reading.settings);
     integrationsProblems_ = std::move(reading.problems);
+    blocking_.SetToNationalForm(ListsNationalForm(NumbersOf(integrations_)));
+    // First, so every later listener finds the line's state already
+    // following the event it hears.
+    callEvents_.Add("line use", [this](const CallEvent& event) { lineUse_.Heard(event); });
 }
 
 void ProgramData::Load() {
@@ -28,6 +50,12 @@ void ProgramData::Load() {
 
 void ProgramData::ApplyNumbers() {
     if (names_) names_->SetNumbers(NumbersOf(integrations_));
+    blocking_.SetToNationalForm(ListsNationalForm(NumbersOf(integrations_)));
+}
+
+BlockingSettings ProgramData::BlockingSwitches() const {
+    return BlockingSettings{integrations_.BlockingEnabled, integrations_.BlockingWithheld,
+                            integrations_.BlockingUnavailable};
 }
 
 std::optional<std::string> ProgramData::RebuildPage(const std::string& updateTime) {
@@ -44,7 +72,7 @@ CallHandler& ProgramData::StartCallHandling(LineSide& lineSide, CallClock& clock
                                             CallHandler::NetworkNameSource networkName) {
     clock_ = &clock;
     handler_.emplace(settings_, liveGrid_, CallLog().Table(), Names(), static_cast<CallRecordKeeping&>(*this),
-                     lineSide, clock, effects, callEvents_, std::move(networkName));
+                     lineSide, clock, effects, callEvents_, std::move(networkName), screen_);
     return *handler_;
 }
 

@@ -10,12 +10,15 @@
 #include <string>
 #include <vector>
 
+#include "app/blocking/CallBlocking.h"
 #include "app/calllog/CallLogStore.h"
 #include "app/integrations/IntegrationSettings.h"
 #include "app/main/calls/CallEventPublisher.h"
 #include "app/main/calls/CallHandler.h"
 #include "app/main/calls/CallerNames.h"
 #include "app/main/calls/CallRecordKeeping.h"
+#include "app/main/calls/CallScreen.h"
+#include "app/main/calls/LineUse.h"
 #include "app/main/calls/LiveCallGrid.h"
 #include "app/main/settings/Settings.h"
 #include "app/phonebook/PhoneBookStore.h"
@@ -57,8 +60,23 @@ public:
     // country of integrations.ini. Made by Load; the country is applied
     // there and by ApplyNumbers, the address books' index by their owner.
     CallerNames& Names() { return *names_; }
-    // Takes integrations.ini's [Numbers] Country as it is now.
+    // Takes integrations.ini's [Numbers] Country as it is now (the names
+    // and the lists' rules written with a country code).
     void ApplyNumbers();
+
+    // Whether a call rings and whether the line is in use, following every
+    // call event from the start; whoever holds the control tells it when the
+    // unit holds the line, a dial of the program's tells it while it dials.
+    LineUse& Line() { return lineUse_; }
+    // The allow and block lists of the program folder; whoever keeps the
+    // run going polls them about once a second.
+    CallBlocking& Blocking() { return blocking_; }
+    // integrations.ini's [Blocking] switches as they are now.
+    BlockingSettings BlockingSwitches() const;
+    // The screen the call handling asks before each incoming call's row;
+    // given before StartCallHandling (none: every call rings). Must outlive
+    // the call handling.
+    void SetCallScreen(CallScreen* screen) { screen_ = screen; }
 
     // Makes the call handling over the tables once they are loaded; the
     // main window gives what only it has: the mixer and parallel port, the
@@ -97,6 +115,9 @@ private:
     CallClock* clock_ = nullptr;
     std::function<void()> pageRebuilt_;
     CallEventPublisher callEvents_;
+    LineUse lineUse_;
+    CallBlocking blocking_;
+    CallScreen* screen_ = nullptr;
     // Last, so it goes first: it refers to everything above.
     std::optional<CallHandler> handler_;
 };
