@@ -240,10 +240,11 @@ std::optional<std::string> PhoneBookTable::SavePhoneBook(const std::string& path
     try {
         const std::string notice = unreadable_.BeforeSave(path);
         if (!notice.empty()) pendingNotice_ = notice;
-        // The text goes to the file in pieces of about 64 KiB built in one
-        // reused buffer, so that no copy of the whole file is held.
+        // The text goes to the file in pieces of about 256 KiB built in one
+        // reused buffer, so that no copy of the whole file is held; smaller
+        // pieces cost a write() each, which shows beside the save's fsync.
         WriteFileAtomically(path, [&](const ByteWriter& write) {
-            constexpr std::size_t kPiece = 64 * 1024;
+            constexpr std::size_t kPiece = 256 * 1024;
             std::string buffer;
             buffer.reserve(kPiece + 4096);
             WriteText(layout, buffer, kPiece, [&](std::string& text) {
