@@ -77,24 +77,18 @@ void CallFilter::SetText(std::string_view typed) {
     typedKey_ = digits_.empty() ? std::string() : forms_.NumberKey(typed);
 }
 
-CallFilter::NumberShapes& CallFilter::ShapesOf(std::string_view number) const {
+void CallFilter::UsePrepared(std::shared_ptr<const PreparedNumberForms> prepared) {
+    if (prepared && prepared->Country() != forms_.Country()) return;
+    prepared_ = std::move(prepared);
+}
+
+const NumberForms::WrittenForms& CallFilter::FormsOf(std::string_view number) const {
+    if (prepared_) {
+        if (const NumberForms::WrittenForms* forms = prepared_->Find(number)) return *forms;
+    }
     if (const auto found = shapes_.find(number); found != shapes_.end()) return found->second;
     if (shapes_.size() >= kMaxShapes) shapes_.clear();
-    return shapes_.emplace(std::string(number), NumberShapes()).first->second;
-}
-
-const std::string& CallFilter::NationalOf(std::string_view number) const {
-    NumberShapes& shapes = ShapesOf(number);
-    // Only a number written in international form has a national form other
-    // than itself.
-    if (!shapes.national) shapes.national = forms_.ToNational(number).value_or(std::string());
-    return *shapes.national;
-}
-
-const std::string& CallFilter::KeyOf(std::string_view number) const {
-    NumberShapes& shapes = ShapesOf(number);
-    if (!shapes.key) shapes.key = forms_.NumberKey(number);
-    return *shapes.key;
+    return shapes_.emplace(std::string(number), forms_.FormsOf(number)).first->second;
 }
 
 bool CallFilter::Matches(std::string_view number, std::string_view name, std::string_view company) const {
@@ -107,10 +101,11 @@ bool CallFilter::Matches(std::string_view number, std::string_view name, std::st
     // digits typed with a + are looked for in the international form, other
     // digits in the national form, a complete number is compared whole.
     if (DigitsKey(number).find(digits_) != std::string::npos) return true;
+    const NumberForms::WrittenForms& forms = FormsOf(number);
     if (digits_.front() == '+') {
-        if (WithoutExtension(KeyOf(number)).find(digits_) != std::string_view::npos) return true;
-    } else if (NationalOf(number).find(digits_) != std::string::npos) {
+        if (WithoutExtension(forms.key).find(digits_) != std::string_view::npos) return true;
+    } else if (forms.national.find(digits_) != std::string::npos) {
         return true;
     }
-    return !typedKey_.empty() && typedKey_ == KeyOf(number);
+    return !typedKey_.empty() && typedKey_ == forms.key;
 }

@@ -11,11 +11,12 @@
 // are kept once worked out, as working them out is what costs.
 
 #include <functional>
-#include <optional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 
+#include "app/calllog/PreparedNumberForms.h"
 #include "app/numbers/NumberForms.h"
 
 class CallFilter {
@@ -29,19 +30,21 @@ public:
 
     bool Matches(std::string_view number, std::string_view name, std::string_view company) const;
 
+    // The country numbers are compared for; empty for none.
+    const std::string& Country() const { return forms_.Country(); }
+    // Forms worked out ahead: looked in before any number is parsed here.
+    // Ignored when they were made for another country.
+    void UsePrepared(std::shared_ptr<const PreparedNumberForms> prepared);
+
 private:
-    // A number's other written forms that typed digits are looked for in,
-    // each worked out the first time it is needed: the number library's
-    // parse is what costs.
-    struct NumberShapes {
-        std::optional<std::string> national;  // the country's national form, digits only; empty for none
-        std::optional<std::string> key;       // NumberForms::NumberKey: +<country code><number>[;ext=...]
-    };
-    NumberShapes& ShapesOf(std::string_view number) const;
-    const std::string& NationalOf(std::string_view number) const;
-    const std::string& KeyOf(std::string_view number) const;
+    // A number's other written forms that typed digits are looked for in:
+    // the country's national form (digits only) and its key, each empty for
+    // none. Worked out the first time they are needed unless prepared: the
+    // number library's parse is what costs.
+    const NumberForms::WrittenForms& FormsOf(std::string_view number) const;
 
     NumberForms forms_;
+    std::shared_ptr<const PreparedNumberForms> prepared_;
     std::string folded_;      // the typed text, letters in lower case
     std::string digits_;      // the typed text without separators, when it is all digits (and +)
     std::string typedKey_;    // the typed text as a complete number, when it is one
@@ -50,7 +53,7 @@ private:
         using is_transparent = void;
         std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
     };
-    mutable std::unordered_map<std::string, NumberShapes, TextHash, std::equal_to<>> shapes_;
+    mutable std::unordered_map<std::string, NumberForms::WrittenForms, TextHash, std::equal_to<>> shapes_;
 };
 
 // True when `haystack` holds `needle`, letters of Windows-1252 compared

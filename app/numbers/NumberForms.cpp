@@ -47,17 +47,43 @@ bool IsKnownCountry(std::string_view country) {
 }
 
 NumberForms::NumberForms(std::string_view country) {
-    if (IsKnownCountry(country)) country_ = Upper(country);
+    // Without a country the number library is not asked at all: its first
+    // use builds its tables, which is not worth doing for nothing.
+    if (!country.empty() && IsKnownCountry(country)) country_ = Upper(country);
 }
+
+namespace {
+
+std::string KeyOf(const PhoneNumber& number) {
+    std::string key;
+    PhoneNumberUtil::GetInstance()->Format(number, PhoneNumberUtil::E164, &key);
+    if (number.has_extension() && !number.extension().empty()) key += ";ext=" + number.extension();
+    return key;
+}
+
+// The national form when `number` was written in international form and
+// belongs to `country`.
+std::optional<std::string> NationalOf(const PhoneNumber& number, const std::string& country) {
+    const PhoneNumberUtil& util = *PhoneNumberUtil::GetInstance();
+    const auto source = number.country_code_source();
+    if (source != PhoneNumber::FROM_NUMBER_WITH_PLUS_SIGN && source != PhoneNumber::FROM_NUMBER_WITH_IDD) {
+        return std::nullopt;
+    }
+    if (number.country_code() != util.GetCountryCodeForRegion(country)) return std::nullopt;
+    std::string national;
+    util.Format(number, PhoneNumberUtil::NATIONAL, &national);
+    national = DigitsOnly(national);
+    if (national.empty()) return std::nullopt;
+    return national;
+}
+
+}  // namespace
 
 std::string NumberForms::NumberKey(std::string_view text) const {
     if (country_.empty()) return {};
     const auto number = ParseComplete(text, country_, false);
     if (!number) return {};
-    std::string key;
-    PhoneNumberUtil::GetInstance()->Format(*number, PhoneNumberUtil::E164, &key);
-    if (number->has_extension() && !number->extension().empty()) key += ";ext=" + number->extension();
-    return key;
+    return KeyOf(*number);
 }
 
 bool NumberForms::SameNumber(std::string_view a, std::string_view b) const {
@@ -70,17 +96,14 @@ std::optional<std::string> NumberForms::ToNational(std::string_view text) const 
     if (country_.empty()) return std::nullopt;
     const auto number = ParseComplete(text, country_, true);
     if (!number) return std::nullopt;
-    const PhoneNumberUtil& util = *PhoneNumberUtil::GetInstance();
-    const auto source = number->country_code_source();
-    if (source != PhoneNumber::FROM_NUMBER_WITH_PLUS_SIGN && source != PhoneNumber::FROM_NUMBER_WITH_IDD) {
-        return std::nullopt;
-    }
-    if (number->country_code() != util.GetCountryCodeForRegion(country_)) return std::nullopt;
-    std::string national;
-    util.Format(*number, PhoneNumberUtil::NATIONAL, &national);
-    national = DigitsOnly(national);
-    if (national.empty()) return std::nullopt;
-    return national;
+    return NationalOf(*number, country_);
+}
+
+NumberForms::WrittenForms NumberForms::FormsOf(std::string_view text) const {
+    if (country_.empty()) return {};
+    const auto number = ParseComplete(text, country_, true);
+    if (!number) return {};
+    return WrittenForms{KeyOf(*number), NationalOf(*number, country_).value_or(std::string())};
 }
 
 std::string DigitsKey(std::string_view text) {

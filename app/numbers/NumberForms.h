@@ -38,6 +38,14 @@ public:
     // Nothing for any other text, or without a country.
     std::optional<std::string> ToNational(std::string_view text) const;
 
+    // NumberKey and ToNational of one text (empty where they give nothing),
+    // from a single parse: for working out many numbers at once.
+    struct WrittenForms {
+        std::string key;
+        std::string national;
+    };
+    WrittenForms FormsOf(std::string_view text) const;
+
 private:
     std::string country_;
 };

@@ -2,9 +2,12 @@
 // grid does it each time the user types a character.
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "app/calllog/CallFilter.h"
+#include "app/calllog/PreparedNumberForms.h"
 #include "bench/app/SampleStores.h"
 
 namespace {
@@ -49,6 +52,39 @@ void BM_FilterCallLogFirstDigits(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(kCalls));
 }
 BENCHMARK(BM_FilterCallLogFirstDigits)->Unit(benchmark::kMillisecond);
+
+std::vector<std::string> Numbers(const CallLogTable& log) {
+    std::vector<std::string> numbers;
+    for (std::size_t row = 1; row < log.RowCount(); ++row) numbers.emplace_back(log.CellView(CALL_LOG_NUMBER, row));
+    return numbers;
+}
+
+// What the call-log window's worker thread does once the country is known:
+// every number's other forms worked out ahead.
+void BM_PrepareNumberForms(benchmark::State& state) {
+    const std::vector<std::string> numbers = Numbers(Log());
+    for (auto _ : state) {
+        const PreparedNumberForms prepared(NumberForms("GB"), numbers);
+        benchmark::DoNotOptimize(prepared.Size());
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(kCalls));
+}
+BENCHMARK(BM_PrepareNumberForms)->Unit(benchmark::kMillisecond);
+
+// The first digits typed once the worker's forms are in use: what the user
+// waits for on the window's thread.
+void BM_FilterCallLogFirstDigitsPrepared(benchmark::State& state) {
+    const CallLogTable& log = Log();
+    const auto prepared = std::make_shared<const PreparedNumberForms>(NumberForms("GB"), Numbers(log));
+    for (auto _ : state) {
+        CallFilter filter{NumberForms("GB")};
+        filter.UsePrepared(prepared);
+        filter.SetText("01632 96012");
+        benchmark::DoNotOptimize(CountFound(log, filter));
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(kCalls));
+}
+BENCHMARK(BM_FilterCallLogFirstDigitsPrepared)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 BENCHMARK_MAIN();

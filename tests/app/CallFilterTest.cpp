@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <stop_token>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -92,6 +95,38 @@ TEST(CallFilterTest, OneFilterAnswersEachNewTextOverTheSameNumbers) {
     EXPECT_FALSE(filter.Empty());
     filter.SetText("  ");
     EXPECT_TRUE(filter.Empty());
+}
+
+TEST(CallFilterTest, FormsPreparedAheadAnswerAsFormsWorkedOutOnTheWay) {
+    // Some numbers prepared, some not; forms prepared for another country
+    // are not used (their national forms would be another country's).
+    const std::vector<std::string> numbers = {"+44 1632 960333", "0044 20 7946 0000", "01632 960999",
+                                              "+49 30 1234567", "999"};
+    const auto preparedGb = std::make_shared<const PreparedNumberForms>(
+        NumberForms("GB"), std::vector<std::string>(numbers.begin(), numbers.begin() + 3));
+    const auto preparedDe = std::make_shared<const PreparedNumberForms>(NumberForms("DE"), numbers);
+    EXPECT_EQ(preparedGb->Size(), 3u);
+    for (const char* typed : {"0163", "01632 9603", "+44 20", "020 7946", "+4930", "0301", "999", "01632960333"}) {
+        CallFilter fresh{NumberForms("GB")};
+        fresh.SetText(typed);
+        for (const auto& prepared : {preparedGb, preparedDe}) {
+            CallFilter filter{NumberForms("GB")};
+            filter.UsePrepared(prepared);
+            filter.SetText(typed);
+            for (const std::string& number : numbers) {
+                EXPECT_EQ(filter.Matches(number, "", ""), fresh.Matches(number, "", ""))
+                    << typed << " / " << number << " prepared for " << prepared->Country();
+            }
+        }
+    }
+}
+
+TEST(CallFilterTest, PreparingStopsWhenAsked) {
+    std::stop_source stop;
+    stop.request_stop();
+    const PreparedNumberForms prepared(NumberForms("GB"), {"01632 960333", "01632 960334"}, stop.get_token());
+    EXPECT_EQ(prepared.Size(), 0u);
+    EXPECT_EQ(prepared.Find("01632 960333"), nullptr);
 }
 
 }  // namespace

@@ -102,6 +102,20 @@ TEST(NumberForms, ToNationalTurnsTheCountrysOwnInternationalForms) {
     }
 }
 
+TEST(NumberForms, FormsOfOneParseGiveTheKeyAndTheNationalForm) {
+    const char* texts[] = {"+44 1632 960333", "0044 (1632) 960-333", "01632 960333", "+49 30 1234567",
+                           "011 44 1632 960333", "+1 (201) 555-0123", "01632 960333 ext 7", "+44 1632 960333 x12",
+                           "999", "+44 999", "960333", "Number Withheld", ""};
+    for (const char* country : {"GB", "DE", "US", ""}) {
+        const NumberForms forms(country);
+        for (const char* text : texts) {
+            const NumberForms::WrittenForms written = forms.FormsOf(text);
+            EXPECT_EQ(written.key, forms.NumberKey(text)) << country << ": " << text;
+            EXPECT_EQ(written.national, forms.ToNational(text).value_or("")) << country << ": " << text;
+        }
+    }
+}
+
 TEST(NumberForms, CountryIsCheckedAgainstTheLibrary) {
     EXPECT_TRUE(IsKnownCountry("GB"));
     EXPECT_TRUE(IsKnownCountry("de"));
