@@ -47,7 +47,15 @@ DesktopNotifier::DesktopNotifier(const QDBusConnection& bus, QObject* parent) : 
 void DesktopNotifier::NotifyCall(const std::string& name, const std::string& number, const std::string& company) {
     if (!enabled_) return;
     // Summaries are plain text by the protocol; only the body may be markup.
-    Request request{FromCp1252(name), NotificationBody(FromCp1252(number), FromCp1252(company))};
+    Enqueue({FromCp1252(name), NotificationBody(FromCp1252(number), FromCp1252(company))});
+}
+
+void DesktopNotifier::NotifyBlocked(const std::string& number, const std::string& label) {
+    if (!enabled_) return;
+    Enqueue({FromCp1252("Blocked: " + number + ", " + label), QString(), true});
+}
+
+void DesktopNotifier::Enqueue(Request request) {
     if (busy_) {
         // The id of the notification to replace is not known yet.
         next_ = std::move(request);
@@ -63,6 +71,11 @@ void DesktopNotifier::Send(const Request& request) {
     QDBusMessage message = QDBusMessage::createMethodCall(kService, kPath, kService, QStringLiteral("Notify"));
     QVariantMap hints;
     hints.insert(QStringLiteral("desktop-entry"), kIconName);
+    if (request.quiet) {
+        // Low urgency and no sound: news, nothing to answer.
+        hints.insert(QStringLiteral("urgency"), QVariant::fromValue(static_cast<uchar>(0)));
+        hints.insert(QStringLiteral("suppress-sound"), true);
+    }
     message << kAppName << shownId_ << kIconName << request.summary << request.body << QStringList() << hints
             << -1;
     busy_ = true;

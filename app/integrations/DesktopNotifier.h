@@ -27,6 +27,9 @@ public:
     // summary is the name, the body the number and the company, one to a
     // line (an empty one left out), as plain text.
     void NotifyCall(const std::string& name, const std::string& number, const std::string& company);
+    // A call the program refused: "Blocked: <number>, <label>", quiet (low
+    // urgency, no sound), replacing the shown notification like a call.
+    void NotifyBlocked(const std::string& number, const std::string& label);
 
     // True while a request waits for the service's answer.
     bool Busy() const { return busy_; }
@@ -40,7 +43,9 @@ private:
     struct Request {
         QString summary;
         QString body;
+        bool quiet = false;
     };
+    void Enqueue(Request request);
 
     void Send(const Request& request);
     void Answered(bool ok, uint id);

@@ -109,6 +109,28 @@ TEST_F(DesktopNotifierTest, ACallIsShownWithTheProgramsNameAndIconAndTheNextRepl
     EXPECT_EQ(service.calls[1].body, QStringLiteral("Number Withheld"));
 }
 
+TEST_F(DesktopNotifierTest, ARefusedCallIsQuietAndARingIsNot) {
+    FakeNotificationService& service = StartService();
+    DesktopNotifier notifier(Connect(QStringLiteral("program")));
+    notifier.SetEnabled(true);
+    notifier.NotifyBlocked("01632960100", "Sales & Pest");
+    ASSERT_TRUE(Settles(notifier));
+    notifier.NotifyCall("Ines Marlow", "01632960444", "");
+    ASSERT_TRUE(Settles(notifier));
+    ASSERT_EQ(service.calls.size(), 2u);
+
+    const NotifyArgs& blocked = service.calls[0];
+    EXPECT_EQ(blocked.summary, QStringLiteral("Blocked: 01632960100, Sales & Pest"));  // plain text
+    EXPECT_EQ(blocked.body, QString());
+    EXPECT_EQ(blocked.hints.value(QStringLiteral("urgency")).toInt(), 0);
+    EXPECT_TRUE(blocked.hints.value(QStringLiteral("suppress-sound")).toBool());
+
+    const NotifyArgs& ring = service.calls[1];
+    EXPECT_EQ(ring.replacesId, 41u);
+    EXPECT_FALSE(ring.hints.contains(QStringLiteral("urgency")));
+    EXPECT_FALSE(ring.hints.contains(QStringLiteral("suppress-sound")));
+}
+
 TEST_F(DesktopNotifierTest, CallsThatComeBeforeTheServiceAnsweredStillReplaceTheShownOne) {
     FakeNotificationService& service = StartService();
     DesktopNotifier notifier(Connect(QStringLiteral("program")));

@@ -80,6 +80,7 @@ TEST(ProgramIntegrations, CallsReachTheDesktopTheBrokerAndTheLogWithTheNetworksN
                                  "[MQTT]\r\nEnabled=1\r\nHost=127.0.0.1\r\nPort=" +
                                  std::to_string(broker.Port()) + "\r\nTopicPrefix=office1\r\nDiscovery=0\r\n";
     folder.Write("integrations.ini", settings);
+    folder.Write("blocklist.txt", "01632960100\tSales Pest\n");
 
     // The unit kept two calls while the program was not running.
     ChildProcess unit(std::string(BR_PROGRAM_DIR) + "/unitsim", {"--link", folder.File("COM1")},
@@ -115,6 +116,19 @@ TEST(ProgramIntegrations, CallsReachTheDesktopTheBrokerAndTheLogWithTheNetworksN
     EXPECT_TRUE(subscriber.WaitFor("office1/line", "off_hook")) << diagnosis();
     unit.Write("onhook\n");
     EXPECT_TRUE(subscriber.WaitFor("office1/line", "on_hook")) << diagnosis();
+
+    // A refused call: a quiet notification of its own, "blocked" on MQTT.
+    unit.Write("ring 01632960100\n");
+    EXPECT_TRUE(WaitForFileText(folder.File("calls.log"), "\tBLK\t01632960100\tSales Pest\t", 20s)) << diagnosis();
+    EXPECT_TRUE(WaitWithEvents([&] {
+        return notifications.summaries.contains(QStringLiteral("Blocked: 01632960100, Sales Pest"));
+    })) << diagnosis() << notifications.summaries.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(WaitWithEvents([&] {
+        for (const auto& m : subscriber.Messages())
+            if (m.topic == "office1/call" && m.payload.find("\"event_type\":\"blocked\"") != std::string::npos)
+                return true;
+        return false;
+    })) << diagnosis();
 
     program.Signal(SIGTERM);
     EXPECT_EQ(program.Wait(20s), 0) << diagnosis();

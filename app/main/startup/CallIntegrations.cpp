@@ -87,9 +87,10 @@ void CallIntegrations::TakeCommands(RemoteCommandHooks hooks) {
 }
 
 void CallIntegrations::Notify(const CallEvent& event) {
-    if (event.kind != CallEvent::Kind::Ring) return;
     const auto& row = event.cells;
-    notifier_->NotifyCall(row[LIVE_NAME], row[LIVE_NUMBER], row[LIVE_COMPANY]);
+    if (event.kind == CallEvent::Kind::Ring) notifier_->NotifyCall(row[LIVE_NAME], row[LIVE_NUMBER], row[LIVE_COMPANY]);
+    // A refused call's row is named by its rule.
+    if (event.kind == CallEvent::Kind::Blocked) notifier_->NotifyBlocked(row[LIVE_NUMBER], row[LIVE_NAME]);
 }
 
 void CallIntegrations::PassToMqtt(const CallEvent& event) {

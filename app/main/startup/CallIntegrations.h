@@ -1,6 +1,6 @@
 #pragma once
 // The program's additions as listeners of the call events: a desktop
-// notification at each ring, the line and the calls on MQTT, and the calls
+// notification at each ring (a quiet one at each refused call), the line and the calls on MQTT, and the calls
 // on the caller-ID line server. They follow
 // integrations.ini through Apply. No window: whoever shows the MQTT state
 // is told through OnMqttState.
