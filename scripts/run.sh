@@ -3,7 +3,8 @@
 # emulator playing its demo script: the emulator's terminal is linked as COM1
 # into the program folder (build/bin), the program's default port, so the
 # demo's calls arrive in the window, timed and kept in calls.log. A program
-# folder without a phone book gets the demo's, which names most of the calls.
+# folder without a phone book gets the demo's, which names most of the calls,
+# and one without a block list the demo's, which refuses the last call.
 #
 # With a real unit instead of the emulator, link the device as COM1 into the
 # program folder (ln -s /dev/ttyUSB0 build/bin/COM1) and run build/bin/BrisaRinglore.
@@ -46,12 +47,18 @@ fi
 if [ ! -e "$bin/phonebook.log" ]; then
   cp tools/unitsim/demo-phonebook.log "$bin/phonebook.log"
 fi
+# Likewise the demo's block list, which refuses the demo's last call (the
+# file says why); a list of the user's own is never replaced.
+if [ ! -e "$bin/blocklist.txt" ]; then
+  cp tools/unitsim/demo-blocklist.txt "$bin/blocklist.txt"
+fi
 cat <<MSG
 starting Brisa Ringlore:
   - the window "Brisa Ringlore" shows the demo's calls as they ring;
   - the call-list page is at http://127.0.0.1:8079 (built 10 s after start and
     after every call; Setup -> HTTP switches it);
-  - its files are in $bin (callerid.ini, calls.log, phonebook.log).
+  - its files are in $bin (callerid.ini, calls.log, phonebook.log,
+    blocklist.txt).
 MSG
 
 "$bin/BrisaRinglore"

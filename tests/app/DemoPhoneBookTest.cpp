@@ -2,7 +2,8 @@
 // scripts/run.sh gives a program folder that has none: it must be a file the
 // program reads whole and writes back byte for byte, and it must name the
 // demo's calls the way the program names them, all but the one number that is
-// left out so that "Unknown Caller" shows too.
+// left out so that "Unknown Caller" shows too and the one the demo's block
+// list refuses (a number the book names would ring).
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -53,7 +54,7 @@ TEST(DemoPhoneBook, NamesEveryDemoCallButTheOneLeftUnknown) {
         const int row = call.outgoing ? book.MatchDialledNumber(number) : book.FindEntryByNumber(number);
         if (row < 0 || book.Cell(PHONE_BOOK_NAME, static_cast<std::size_t>(row)).empty()) unnamed.insert(call.number);
     }
-    EXPECT_EQ(unnamed, std::set<std::string>{"07700900555"});
+    EXPECT_EQ(unnamed, (std::set<std::string>{"07700900555", "07700900777"}));
 }
 
 }  // namespace
