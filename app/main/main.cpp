@@ -17,6 +17,7 @@
 #include "app/main/startup/ProgramData.h"
 #include "app/main/window/ProgramWindows.h"
 #include "app/main/startup/ShutdownSignal.h"
+#include "app/numbers/NumberLibraryWarmUp.h"
 #include "app/tavilib/ProgramFolder.h"
 #include "app/windows/QtText.h"
 #include "app/windows/UserDialogs.h"
@@ -104,6 +105,9 @@ int main(int argc, char** argv) {
 
     // Declared before the main window, which refers to it to the end.
     ProgramData data(folder, ScreenWorkArea());
+    // With a country set, the number library's tables are built beside the
+    // start-up instead of at the first call that needs them.
+    const NumberLibraryWarmUp numbersWarmUp(data.Integrations().NumbersCountry);
 
     // SIGTERM and SIGINT are watched from the start: one that arrives while
     // start-up still shows a message box ends start-up there, and the program
