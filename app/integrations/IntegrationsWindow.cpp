@@ -4,15 +4,18 @@
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFormLayout>
-#include <QGroupBox>
 #include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QStackedWidget>
 #include <QVBoxLayout>
 #include <QValidator>
 
+#include "app/blocking/CallBlocking.h"
+#include "app/integrations/RuleListEditor.h"
 #include "app/integrations/mqtt/TopicPrefix.h"
 #include "app/numbers/NumberForms.h"
 #include "app/windows/ErrorBoundary.h"
@@ -82,10 +85,20 @@ TIntegrations::TIntegrations(QWidget* parent) : QDialog(parent) {
     auto* layout = new QVBoxLayout(this);
 
     FileProblems = NoteLabel(this);
-    FileProblems->setMaximumWidth(520);
     layout->addWidget(FileProblems);
 
-    auto* calls = new QGroupBox(QStringLiteral("Incoming calls"), this);
+    // A page for each part, chosen in the list on the left.
+    PageList = new QListWidget(this);
+    PageList->setObjectName(QStringLiteral("PageList"));
+    PageList->setFixedWidth(150);
+    Pages = new QStackedWidget(this);
+    auto* pagesLine = new QHBoxLayout;
+    pagesLine->addWidget(PageList);
+    pagesLine->addWidget(Pages, 1);
+    layout->addLayout(pagesLine, 1);
+    connect(PageList, &QListWidget::currentRowChanged, Pages, &QStackedWidget::setCurrentIndex);
+
+    auto* calls = new QWidget(this);
     auto* callsLayout = new QVBoxLayout(calls);
     // Each box and field has a key of its own (Alt and the underlined letter).
     NotifyBox = AddBox("Show a &desktop notification at each incoming call", &IntegrationSettings::NotifyEnabled,
@@ -97,9 +110,9 @@ TIntegrations::TIntegrations(QWidget* parent) : QDialog(parent) {
     callsLayout->addWidget(NotifyBox);
     callsLayout->addWidget(NetworkNameBox);
     callsLayout->addWidget(FetchAtStartBox);
-    layout->addWidget(calls);
+    AddPage("Incoming calls", calls, callsLayout);
 
-    auto* mqtt = new QGroupBox(QStringLiteral("MQTT"), this);
+    auto* mqtt = new QWidget(this);
     auto* mqttLayout = new QVBoxLayout(mqtt);
     MqttBox =
         AddBox("&Publish calls to an MQTT broker", &IntegrationSettings::MqttEnabled, IntegrationKey::MqttEnabled);
@@ -154,10 +167,12 @@ TIntegrations::TIntegrations(QWidget* parent) : QDialog(parent) {
     MqttState->setFrameShadow(QFrame::Sunken);
     MqttState->setWordWrap(true);
     mqttLayout->addWidget(MqttState);
-    layout->addWidget(mqtt);
+    AddPage("MQTT", mqtt, mqttLayout);
 
-    auto* contacts = new QGroupBox(QStringLiteral("Numbers and contacts"), this);
-    auto* contactsForm = new QFormLayout(contacts);
+    auto* contacts = new QWidget(this);
+    auto* contactsLayout = new QVBoxLayout(contacts);
+    auto* contactsForm = new QFormLayout;
+    contactsLayout->addLayout(contactsForm);
     CountryEdit = new QLineEdit(this);
     CountryEdit->setMaximumWidth(80);
     CountryEdit->setPlaceholderText(QStringLiteral("GB, DE, \u2026"));
@@ -214,10 +229,12 @@ TIntegrations::TIntegrations(QWidget* parent) : QDialog(parent) {
     ContactsState->setFrameShadow(QFrame::Sunken);
     ContactsState->setWordWrap(true);
     contactsForm->addRow(ContactsState);
-    layout->addWidget(contacts);
+    AddPage("Numbers and contacts", contacts, contactsLayout);
 
-    auto* server = new QGroupBox(QStringLiteral("Line server"), this);
-    auto* serverForm = new QFormLayout(server);
+    auto* server = new QWidget(this);
+    auto* serverLayout = new QVBoxLayout(server);
+    auto* serverForm = new QFormLayout;
+    serverLayout->addLayout(serverForm);
     ServerBox = AddBox("&Serve the calls to caller-ID clients on the network", &IntegrationSettings::ServerEnabled,
                        IntegrationKey::ServerEnabled);
     serverForm->addRow(ServerBox);
@@ -240,16 +257,76 @@ TIntegrations::TIntegrations(QWidget* parent) : QDialog(parent) {
     ServerState->setFrameShadow(QFrame::Sunken);
     ServerState->setWordWrap(true);
     serverForm->addRow(ServerState);
-    layout->addWidget(server);
+    AddPage("Line server", server, serverLayout);
+
+    AddBlockingPage();
+    PageList->setCurrentRow(0);
 
     auto* buttons = new QDialogButtonBox(this);
     CloseButton = buttons->addButton(QStringLiteral("&Close"), QDialogButtonBox::RejectRole);
     CloseButton->setDefault(true);  // Enter closes, after taking the field it was pressed in
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
+    resize(640, 520);
 
     Load(IntegrationsReading{});
+}
+
+void TIntegrations::AddPage(const char* name, QWidget* page, QBoxLayout* pageLayout) {
+    // The fields stay at the top of a page taller than they need.
+    pageLayout->addStretch(1);
+    PageList->addItem(QString::fromLatin1(name));
+    Pages->addWidget(page);
+}
+
+void TIntegrations::AddBlockingPage() {
+    auto* page = new QWidget(this);
+    auto* pageLayout = new QVBoxLayout(page);
+    BlockingBox = AddBox("Refuse the calls of the &block list", &IntegrationSettings::BlockingEnabled,
+                         IntegrationKey::BlockingEnabled);
+    connect(BlockingBox, &QCheckBox::toggled, this, [this] { EnableBlockingFields(); });
+    WithheldBox = AddBox("Refuse calls whose number is &withheld", &IntegrationSettings::BlockingWithheld,
+                         IntegrationKey::BlockingWithheld);
+    UnavailableBox = AddBox("Refuse calls whose number is &unavailable", &IntegrationSettings::BlockingUnavailable,
+                            IntegrationKey::BlockingUnavailable);
+    pageLayout->addWidget(BlockingBox);
+    for (QCheckBox* box : {WithheldBox, UnavailableBox}) {
+        auto* line = new QHBoxLayout;
+        line->setContentsMargins(20, 0, 0, 0);
+        line->addWidget(box);
+        pageLayout->addLayout(line);
+    }
+    BlockList = new RuleListEditor(QStringLiteral("Block &list (blocklist.txt): refused, unless the phone book "
+                                                  "names the caller or the line is in use"),
+                                   page);
+    AllowList = new RuleListEditor(QStringLiteral("&Allow list (allowlist.txt): always rings"), page);
+    pageLayout->addWidget(BlockList, 1);
+    pageLayout->addWidget(AllowList, 1);
+    auto* note = new QLabel(QStringLiteral("Both files are in the program folder and may be edited in a text "
+                                           "editor too; a change there is taken within two seconds."),
+                            page);
+    note->setWordWrap(true);
+    note->setEnabled(false);
+    pageLayout->addWidget(note);
+    PageList->addItem(QStringLiteral("Blocking"));
+    Pages->addWidget(page);
+}
+
+void TIntegrations::ShowLists(const std::string& folder, const ToNationalForm& toNational) {
+    BlockList->SetFile(folder + kBlockListFile, toNational);
+    AllowList->SetFile(folder + kAllowListFile, toNational);
+}
+
+void TIntegrations::ShowPageOf(QWidget* field) {
+    for (int i = 0; i < Pages->count(); ++i) {
+        if (Pages->widget(i)->isAncestorOf(field)) PageList->setCurrentRow(i);
+    }
+}
+
+void TIntegrations::EnableBlockingFields() {
+    const bool on = BlockingBox->isChecked();
+    WithheldBox->setEnabled(on);
+    UnavailableBox->setEnabled(on);
 }
 
 QCheckBox* TIntegrations::AddBox(const char* text, bool IntegrationSettings::*field, IntegrationKey key) {
@@ -318,7 +395,9 @@ void TIntegrations::Load(const IntegrationsReading& reading) {
         bool on;
     } boxes[] = {{NotifyBox, settings_.NotifyEnabled}, {NetworkNameBox, settings_.NetworkName},
                  {FetchAtStartBox, settings_.FetchAtStart}, {MqttBox, settings_.MqttEnabled},
-                 {DiscoveryBox, settings_.MqttDiscovery}, {ServerBox, settings_.ServerEnabled}};
+                 {DiscoveryBox, settings_.MqttDiscovery}, {ServerBox, settings_.ServerEnabled},
+                 {BlockingBox, settings_.BlockingEnabled}, {WithheldBox, settings_.BlockingWithheld},
+                 {UnavailableBox, settings_.BlockingUnavailable}};
     for (const auto& b : boxes) {
         const QSignalBlocker quiet(b.box);
         b.box->setChecked(b.on);
@@ -347,6 +426,7 @@ void TIntegrations::Load(const IntegrationsReading& reading) {
     FileProblems->setText(problems.join(QLatin1Char('\n')));
     FileProblems->setVisible(!problems.isEmpty());
     EnableMqttFields();
+    EnableBlockingFields();
 }
 
 void TIntegrations::ApplyText(QLineEdit* edit, std::string IntegrationSettings::*field, IntegrationKey key) {

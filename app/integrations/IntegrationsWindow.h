@@ -5,13 +5,18 @@
 #include <string>
 #include <vector>
 
+#include "app/blocking/ListRule.h"
 #include "app/integrations/IntegrationSettings.h"
 
+class QBoxLayout;
 class QCheckBox;
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
+class QListWidget;
 class QPushButton;
+class QStackedWidget;
+class RuleListEditor;
 
 // The Integrations window: the settings of integrations.ini as its owner
 // reads them before each showing, each change handed back when the user has
@@ -23,7 +28,9 @@ class QPushButton;
 // off. The contacts part takes the country numbers are compared for (only a
 // region the number library knows), the vCard file or folder (typed or
 // browsed for), the CardDAV book's URL and account and how often it is
-// looked at, and shows the address books' state.
+// looked at, and shows the address books' state. Each part is a page,
+// chosen in the list on the left. The Blocking page has the three switches
+// of [Blocking] and both list files, edited in place (see RuleListEditor).
 class TIntegrations : public QDialog {
     Q_OBJECT
 public:
@@ -51,7 +58,17 @@ public:
     // or why it does not.
     void ShowServerState(const std::string& text);
 
+    // The block and allow lists of `folder` (with a trailing '/'), read
+    // now; rules written with a country code are read with `toNational`.
+    void ShowLists(const std::string& folder, const ToNationalForm& toNational);
+
+    // Shows the page that holds `field`.
+    void ShowPageOf(QWidget* field);
+
     const IntegrationSettings& Settings() const { return settings_; }
+
+    QListWidget* PageList = nullptr;
+    QStackedWidget* Pages = nullptr;
 
     QCheckBox* NotifyBox = nullptr;
     QCheckBox* NetworkNameBox = nullptr;
@@ -79,6 +96,11 @@ public:
     QLineEdit* LogCallsEdit = nullptr;  // how many calls a client is sent at connect
     QLineEdit* AllowFromEdit = nullptr;
     QLabel* ServerState = nullptr;
+    QCheckBox* BlockingBox = nullptr;
+    QCheckBox* WithheldBox = nullptr;
+    QCheckBox* UnavailableBox = nullptr;
+    RuleListEditor* BlockList = nullptr;
+    RuleListEditor* AllowList = nullptr;
     QLabel* TextHint = nullptr;      // names a typed character the file cannot hold
     QLabel* PrefixHint = nullptr;    // why the typed topic prefix cannot be used
     QLabel* FileProblems = nullptr;  // the values of integrations.ini that cannot be used
@@ -87,6 +109,9 @@ public:
     void done(int result) override;
 
 private:
+    void AddPage(const char* name, QWidget* page, QBoxLayout* pageLayout);
+    void AddBlockingPage();
+    void EnableBlockingFields();
     QCheckBox* AddBox(const char* text, bool IntegrationSettings::*field, IntegrationKey key);
     QLineEdit* AddText(std::string IntegrationSettings::*field, IntegrationKey key);
     QLineEdit* AddNumber(std::int32_t IntegrationSettings::*field, IntegrationKey key, int lowest, int highest);

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QtTest/QTest>
 #include <functional>
 #include <map>
@@ -56,7 +57,9 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     }
 
+    // Types into `edit` as the user does, on its page of the window.
     static void Retype(QLineEdit* edit, const QString& text) {
+        if (auto* window = qobject_cast<TIntegrations*>(edit->window())) window->ShowPageOf(edit);
         edit->setFocus();
         edit->selectAll();
         QTest::keyClick(edit, Qt::Key_Backspace);
@@ -189,6 +192,7 @@ TEST_F(IntegrationsWindowTest, APrefixTheBrokerCannotUseIsNotTakenAndTheSentence
                                    "have no name."},
         {QString(), "The topic prefix is empty."},
     };
+    window.ShowPageOf(window.TopicPrefixEdit);
     for (const auto& r : refused) {
         window.TopicPrefixEdit->setFocus();
         window.TopicPrefixEdit->selectAll();
@@ -248,31 +252,42 @@ TEST_F(IntegrationsWindowTest, EveryBoxAndFieldHasAKeyOfItsOwn) {
     Own(window);
     Show(window);
 
-    // Alt and a letter, each letter once in the window.
+    // Alt and a letter, each letter once on a page together with the
+    // window's own buttons (a hidden page's keys do nothing).
     std::map<QChar, QString> letters;
+    std::size_t total = 0;
     auto take = [&](const QString& text) {
         const qsizetype amp = text.indexOf(QLatin1Char('&'));
         if (amp < 0 || amp + 1 >= text.size()) return false;
         const QChar letter = text.at(amp + 1).toLower();
         EXPECT_FALSE(letters.count(letter)) << text.toStdString() << " and " << letters[letter].toStdString();
         letters[letter] = text;
+        ++total;
         return true;
     };
-    for (const QCheckBox* box : window.findChildren<QCheckBox*>()) {
-        EXPECT_TRUE(take(box->text())) << box->text().toStdString();
-    }
-    for (const QAbstractButton* button : window.findChildren<QPushButton*>()) take(button->text());
-    for (const QLabel* label : window.findChildren<QLabel*>()) {
-        if (label->buddy() != nullptr) {
-            EXPECT_TRUE(take(label->text())) << label->text().toStdString();
+    const auto takeAll = [&](QWidget* part, Qt::FindChildOptions options) {
+        for (const QCheckBox* box : part->findChildren<QCheckBox*>(options)) {
+            EXPECT_TRUE(take(box->text())) << box->text().toStdString();
         }
+        for (const QAbstractButton* button : part->findChildren<QPushButton*>(options)) take(button->text());
+        for (const QLabel* label : part->findChildren<QLabel*>(options)) {
+            if (label->buddy() != nullptr) {
+                EXPECT_TRUE(take(label->text())) << label->text().toStdString();
+            }
+        }
+    };
+    for (int page = 0; page < window.Pages->count(); ++page) {
+        letters.clear();
+        take(window.CloseButton->text());
+        takeAll(window.Pages->widget(page), Qt::FindChildrenRecursively);
     }
-    EXPECT_EQ(letters.size(), 23u);
+    EXPECT_EQ(total - static_cast<std::size_t>(window.Pages->count()) + 1, 28u);
 
     // The keys do what they say (a button's key clicks it a moment later).
     QTest::keyClick(&window, Qt::Key_D, Qt::AltModifier);
     EXPECT_TRUE(QTest::qWaitFor([&] { return window.NotifyBox->isChecked(); }));
     EXPECT_TRUE(file.Read().NotifyEnabled);
+    window.ShowPageOf(window.TopicPrefixEdit);
     QTest::keyClick(&window, Qt::Key_T, Qt::AltModifier);
     EXPECT_TRUE(window.TopicPrefixEdit->hasFocus());
     QTest::keyClick(&window, Qt::Key_C, Qt::AltModifier);
