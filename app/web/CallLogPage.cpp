@@ -1,6 +1,9 @@
 #include "app/web/CallLogPage.h"
 
 #include <array>
+#include <utility>
+
+#include "app/web/PageResponse.h"
 
 namespace {
 
@@ -92,50 +95,123 @@ constexpr std::array<RowCell, 6> kRowCells = {{
     {6, "<td width=\"20%\" align=\"center\">"},
 }};
 
-template <std::size_t N>
-void Append(std::vector<std::string>& lines, const std::array<const char*, N>& block) {
-    lines.insert(lines.end(), block.begin(), block.end());
+// The page is written through a sink: Put adds bytes to the current line,
+// PutEscaped adds a cell's text HTML-escaped, EndLine ends the line. One
+// writer serves the page as lines, the count of its bytes and its bytes.
+template <typename Sink, std::size_t N>
+void PutLines(Sink& sink, const std::array<const char*, N>& block) {
+    for (const char* line : block) {
+        sink.Put(line);
+        sink.EndLine();
+    }
 }
+
+template <typename Sink>
+void WritePage(const CallLogPageContent& content, Sink& sink) {
+    PutLines(sink, kHead);
+    if (content.refreshScript) {
+        PutLines(sink, kScriptStart);
+        sink.Put("var limit=\"");
+        sink.Put(std::to_string(content.refreshMinutes));
+        sink.Put(":00\"");
+        sink.EndLine();
+        PutLines(sink, kScriptRest);
+    }
+    PutLines(sink, kTitle);
+    sink.Put("<p align=\"center\"><font size=\"4\">Last Server Update Time: ");
+    sink.PutEscaped(content.updateTime);
+    sink.Put("</font></p>");
+    sink.EndLine();
+    PutLines(sink, kTableHead);
+    for (const CallGridRow& row : content.rows) {
+        sink.Put("<tr>");
+        sink.EndLine();
+        for (const RowCell& cell : kRowCells) {
+            sink.Put(cell.open);
+            if (cell.column < row.size()) sink.PutEscaped(row[cell.column]);
+            sink.Put("</td>");
+            sink.EndLine();
+        }
+        sink.Put("</tr>");
+        sink.EndLine();
+    }
+    PutLines(sink, kEnd);
+}
+
+// What a character becomes in the page, or nothing when it stays as it is.
+std::string_view EscapeOf(char c) {
+    switch (c) {
+        case '&': return "&amp;";
+        case '<': return "&lt;";
+        case '>': return "&gt;";
+        case '"': return "&quot;";
+        default: return {};
+    }
+}
+
+// The page as lines without line ends.
+struct LinesSink {
+    std::vector<std::string> lines;
+    std::string line;
+    void Put(std::string_view text) { line.append(text); }
+    void PutEscaped(std::string_view text) { line.append(HtmlEscape(text)); }
+    void EndLine() { lines.push_back(std::exchange(line, std::string())); }
+};
+
+// The number of bytes the page takes, each line with CR LF.
+struct SizeSink {
+    std::size_t size = 0;
+    void Put(std::string_view text) { size += text.size(); }
+    void PutEscaped(std::string_view text) {
+        size += text.size();
+        for (const char c : text) size += EscapeOf(c).empty() ? 0 : EscapeOf(c).size() - 1;
+    }
+    void EndLine() { size += 2; }
+};
+
+// The page's bytes, each line with CR LF, appended to `out`.
+struct BytesSink {
+    std::string& out;
+    void Put(std::string_view text) { out.append(text); }
+    void PutEscaped(std::string_view text) {
+        std::size_t plain = 0;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            const std::string_view escape = EscapeOf(text[i]);
+            if (escape.empty()) continue;
+            out.append(text.substr(plain, i - plain)).append(escape);
+            plain = i + 1;
+        }
+        out.append(text.substr(plain));
+    }
+    void EndLine() { out.append("\r\n"); }
+};
 
 }  // namespace
 
 std::string HtmlEscape(std::string_view text) {
     std::string out;
     out.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            default: out += c; break;
-        }
-    }
+    BytesSink{out}.PutEscaped(text);
     return out;
 }
 
 std::vector<std::string> BuildCallLogPageLines(const CallLogPageContent& content) {
-    std::vector<std::string> lines;
-    lines.reserve(kHead.size() + 28 + kTitle.size() + 1 + kTableHead.size() + 8 * content.rows.size() +
-                  kEnd.size());
-    Append(lines, kHead);
-    if (content.refreshScript) {
-        Append(lines, kScriptStart);
-        lines.push_back("var limit=\"" + std::to_string(content.refreshMinutes) + ":00\"");
-        Append(lines, kScriptRest);
-    }
-    Append(lines, kTitle);
-    lines.push_back("<p align=\"center\"><font size=\"4\">Last Server Update Time: " + HtmlEscape(content.updateTime) +
-                    "</font></p>");
-    Append(lines, kTableHead);
-    for (const CallGridRow& row : content.rows) {
-        lines.emplace_back("<tr>");
-        for (const RowCell& cell : kRowCells) {
-            const std::string_view text = cell.column < row.size() ? std::string_view(row[cell.column]) : "";
-            lines.push_back(cell.open + HtmlEscape(text) + "</td>");
-        }
-        lines.emplace_back("</tr>");
-    }
-    Append(lines, kEnd);
-    return lines;
+    LinesSink sink;
+    sink.lines.reserve(kHead.size() + 28 + kTitle.size() + 1 + kTableHead.size() + 8 * content.rows.size() +
+                       kEnd.size());
+    WritePage(content, sink);
+    return std::move(sink.lines);
+}
+
+std::string BuildCallLogPageResponse(const CallLogPageContent& content) {
+    // The size first, so that the header can name it and the response is
+    // made in one string of its exact size: a rebuild at every call then
+    // leaves no trail of small line strings behind in the heap.
+    SizeSink size;
+    WritePage(content, size);
+    std::string response = PageResponseHeader(size.size);
+    response.reserve(response.size() + size.size);
+    BytesSink bytes{response};
+    WritePage(content, bytes);
+    return response;
 }

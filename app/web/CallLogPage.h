@@ -29,6 +29,9 @@ struct CallLogPageContent {
 // The page's lines in order: head, the refresh script when asked for, title,
 // heading and table head, one 8-line block per row, the end lines.
 std::vector<std::string> BuildCallLogPageLines(const CallLogPageContent& content);
+// The same page as the whole response a browser receives (see
+// PageResponseBytes), written straight into one string.
+std::string BuildCallLogPageResponse(const CallLogPageContent& content);
 
 // text with & < > " replaced by their HTML character references, so that a
 // cell can never add markup to the page.

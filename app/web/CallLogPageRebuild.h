@@ -13,3 +13,5 @@ class PageServer;
 // in place, so the caller decides how to report it; the next rebuild tries
 // again. A stop that overruns its time is thrown before the page is replaced.
 void RebuildCallLogPage(PageServer& server, const std::vector<std::string>& lines, bool serverEnabled);
+// The same with the whole response already made.
+void RebuildCallLogPageResponse(PageServer& server, std::string response, bool serverEnabled);

@@ -1,6 +1,7 @@
 #include "app/web/PageServer.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "app/files/UserError.h"
 #include "app/web/ListenSocket.h"
@@ -58,8 +59,10 @@ void PageServer::Stop() {
     thread_.join();
 }
 
-void PageServer::SetPage(const std::vector<std::string>& lines) {
-    page_.Set(std::make_shared<const std::string>(PageResponseBytes(lines)));
+void PageServer::SetPage(const std::vector<std::string>& lines) { SetResponse(PageResponseBytes(lines)); }
+
+void PageServer::SetResponse(std::string response) {
+    page_.Set(std::make_shared<const std::string>(std::move(response)));
 }
 
 // A thread left behind by a stop that overran its time is waited for here.

@@ -77,6 +77,8 @@ public:
     // Replaces the page whole with these lines (Windows-1252 bytes, no line
     // ends). Connections accepted before keep the page they were sent.
     void SetPage(const std::vector<std::string>& lines);
+    // The same with the whole response already made (header block and page).
+    void SetResponse(std::string response);
 
 private:
     void JoinFinishedThread();

@@ -36,3 +36,12 @@ std::optional<std::string> PageService::Rebuild(const std::vector<std::string>& 
     }
     return Outcome(std::nullopt);
 }
+
+std::optional<std::string> PageService::RebuildFrom(const CallLogPageContent& content, bool serverEnabled) {
+    try {
+        RebuildCallLogPageResponse(server_, BuildCallLogPageResponse(content), serverEnabled);
+    } catch (const UserError& e) {
+        return Outcome(std::string(e.what()));
+    }
+    return Outcome(std::nullopt);
+}

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/web/CallLogPage.h"
 #include "app/web/PageServer.h"
 
 class PageService {
@@ -27,6 +28,9 @@ public:
     // Stops the server, puts `lines` in as the page and starts it again when
     // `serverEnabled`. Returns the text to show now, or none.
     [[nodiscard]] std::optional<std::string> Rebuild(const std::vector<std::string>& lines, bool serverEnabled);
+    // The same with the call-log page built from `content` straight into
+    // its response.
+    [[nodiscard]] std::optional<std::string> RebuildFrom(const CallLogPageContent& content, bool serverEnabled);
 
     // Why the page is not served although the server is switched on; empty
     // while it is served or switched off.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <span>
 
 #include "app/files/IniFile.h"
 #include "app/main/settings/Settings.h"
@@ -108,6 +109,28 @@ TEST(CallLogPage, TheIntervalIsWrittenAsReadFromTheSettingsFile) {
         ASSERT_GT(lines.size(), 7u);
         EXPECT_EQ(lines[5], "<script>");
         EXPECT_EQ(lines[7], c.line) << c.value;
+    }
+}
+
+// The response written straight into one string is the page's lines with
+// their header block: escaped cells, short rows, with and without the script.
+TEST(CallLogPage, TheResponseBuiltAtOnceIsTheLinesWithTheirHeader) {
+    const std::vector<CallGridRow> rows = {
+        {"12/03/2024", "14:02:11", "IN", "01632 960123", "Smith & Sons <Ltd>", "ACME", "00:01:05"},
+        {"d", "t", "IN"},
+        {},
+        {"\"&<>\"", "", "OUT", "&amp;", "Caf\xe9 \"Rouge\"", "", "x>"},
+    };
+    for (const bool script : {false, true}) {
+        for (const std::size_t count : {std::size_t{0}, std::size_t{1}, rows.size()}) {
+            CallLogPageContent content;
+            content.rows = std::span(rows).first(count);
+            content.refreshScript = script;
+            content.refreshMinutes = 75;
+            content.updateTime = "14:05 <pm> & \"later\"";
+            const std::string response = BuildCallLogPageResponse(content);
+            EXPECT_EQ(response, PageResponseBytes(BuildCallLogPageLines(content))) << script << " " << count;
+        }
     }
 }
 

@@ -65,7 +65,7 @@ std::optional<std::string> ProgramData::RebuildPage(const std::string& updateTim
     content.refreshScript = settings_.HttpRefreshEnabled;
     content.refreshMinutes = settings_.HttpRefreshTime;
     content.updateTime = updateTime;
-    return page_.Rebuild(BuildCallLogPageLines(content), settings_.HttpEnabled);
+    return page_.RebuildFrom(content, settings_.HttpEnabled);
 }
 
 CallHandler& ProgramData::StartCallHandling(LineSide& lineSide, CallClock& clock, CallHandlerEffects& effects,
