@@ -159,6 +159,13 @@ TIntegrations::TIntegrations(QWidget* parent) : QDialog(parent) {
     discoveryLine->setContentsMargins(20, 0, 0, 0);
     discoveryLine->addWidget(DiscoveryBox);
     mqttLayout->addLayout(discoveryLine);
+    CommandsBox = AddBox("Take co&mmands from Home Assistant: hang up, dial, block the last caller, switch call blocking",
+                         &IntegrationSettings::MqttCommands, IntegrationKey::MqttCommands);
+    CommandsBox->setToolTip(QStringLiteral("Anyone who may publish to the broker can then dial."));
+    auto* commandsLine = new QHBoxLayout;
+    commandsLine->setContentsMargins(20, 0, 0, 0);
+    commandsLine->addWidget(CommandsBox);
+    mqttLayout->addLayout(commandsLine);
     mqttLayout->addWidget(TextHint);
 
     MqttState = new QLabel(QStringLiteral("Not connected."), this);
@@ -395,7 +402,8 @@ void TIntegrations::Load(const IntegrationsReading& reading) {
         bool on;
     } boxes[] = {{NotifyBox, settings_.NotifyEnabled}, {NetworkNameBox, settings_.NetworkName},
                  {FetchAtStartBox, settings_.FetchAtStart}, {MqttBox, settings_.MqttEnabled},
-                 {DiscoveryBox, settings_.MqttDiscovery}, {ServerBox, settings_.ServerEnabled},
+                 {DiscoveryBox, settings_.MqttDiscovery}, {CommandsBox, settings_.MqttCommands},
+                 {ServerBox, settings_.ServerEnabled},
                  {BlockingBox, settings_.BlockingEnabled}, {WithheldBox, settings_.BlockingWithheld},
                  {UnavailableBox, settings_.BlockingUnavailable}};
     for (const auto& b : boxes) {
@@ -516,7 +524,8 @@ void TIntegrations::EnableMqttFields() {
     const bool on = MqttBox->isChecked();
     for (QWidget* field : {static_cast<QWidget*>(HostEdit), static_cast<QWidget*>(PortEdit),
                            static_cast<QWidget*>(TopicPrefixEdit), static_cast<QWidget*>(UsernameEdit),
-                           static_cast<QWidget*>(PasswordEdit), static_cast<QWidget*>(DiscoveryBox)}) {
+                           static_cast<QWidget*>(PasswordEdit), static_cast<QWidget*>(DiscoveryBox),
+                           static_cast<QWidget*>(CommandsBox)}) {
         field->setEnabled(on);
     }
 }

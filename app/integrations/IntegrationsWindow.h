@@ -80,6 +80,7 @@ public:
     QLineEdit* UsernameEdit = nullptr;
     QLineEdit* PasswordEdit = nullptr;  // shown as bullets only
     QCheckBox* DiscoveryBox = nullptr;
+    QCheckBox* CommandsBox = nullptr;  // remote commands over MQTT
     QLabel* MqttState = nullptr;
     QLineEdit* CountryEdit = nullptr;
     QLabel* CountryHint = nullptr;  // why the typed country cannot be used

@@ -76,6 +76,7 @@ TEST_F(IntegrationsWindowTest, ShowingStartsFromTheFileAndWritesNothing) {
     Open(window);
     EXPECT_FALSE(window.NotifyBox->isChecked());
     EXPECT_TRUE(window.DiscoveryBox->isChecked());
+    EXPECT_FALSE(window.CommandsBox->isChecked());
     EXPECT_EQ(window.HostEdit->text(), QStringLiteral("localhost"));
     EXPECT_EQ(window.PortEdit->text(), QStringLiteral("1883"));
     EXPECT_FALSE(window.HostEdit->isEnabled());  // MQTT is off
@@ -108,6 +109,7 @@ TEST_F(IntegrationsWindowTest, EachBoxIsWrittenToTheFileAtOnceAndHandedBack) {
         {window.NetworkNameBox, &IntegrationSettings::NetworkName, "[Names]\r\nNetworkName=1\r\n"},
         {window.FetchAtStartBox, &IntegrationSettings::FetchAtStart, "[UnitStore]\r\nFetchAtStart=1\r\n"},
         {window.DiscoveryBox, &IntegrationSettings::MqttDiscovery, "Discovery=0\r\n"},
+        {window.CommandsBox, &IntegrationSettings::MqttCommands, "Commands=1\r\n"},
     };
     for (const auto& b : boxes) {
         const bool before = file.Read().*(b.field);
@@ -281,7 +283,7 @@ TEST_F(IntegrationsWindowTest, EveryBoxAndFieldHasAKeyOfItsOwn) {
         take(window.CloseButton->text());
         takeAll(window.Pages->widget(page), Qt::FindChildrenRecursively);
     }
-    EXPECT_EQ(total - static_cast<std::size_t>(window.Pages->count()) + 1, 28u);
+    EXPECT_EQ(total - static_cast<std::size_t>(window.Pages->count()) + 1, 29u);
 
     // The keys do what they say (a button's key clicks it a moment later).
     QTest::keyClick(&window, Qt::Key_D, Qt::AltModifier);

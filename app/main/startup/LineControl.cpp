@@ -1,12 +1,15 @@
 #include "app/main/startup/LineControl.h"
 
 #include <QSocketNotifier>
+#include <QTimer>
 #include <cstdio>
 #include <utility>
 #include <vector>
 
 #include "app/main/startup/CallBlockingRun.h"
+#include "app/numbers/NumberForms.h"
 #include "app/tavilib/TTavi.h"
+#include "platform/objectmodel/HookEvents.h"
 
 LineControl::LineControl(ProgramData& data, CallClock& clock, QObject* parent)
     : QObject(parent),
@@ -18,9 +21,12 @@ LineControl::LineControl(ProgramData& data, CallClock& clock, QObject* parent)
                                                 (void)control_->Hangup();
                                             }},
                                     this);
+    dialler_ = std::make_unique<ProgramDialler>(MakeDiallerLine());
 }
 
 LineControl::~LineControl() {
+    // Before the control: a dial of the program's lets go of the line.
+    dialler_->LetGo();
     // Before the control: it releases a line it still holds.
     delete blocking_;
     blocking_ = nullptr;
@@ -42,7 +48,10 @@ void LineControl::HookUp() {
     control_->OnEventChanged = [this](std::int16_t code) {
         blocking_->UnitEvent(code);
         host_.hookEvent(code);
+        // After the call handling has the off hook: the handset takes over.
+        dialler_->HookEvent(code);
     };
+    control_->OnDialAnswered = [this](std::int16_t answer) { dialler_->DialAnswered(answer); };
     control_->OnHangupAnswered = [this](std::int16_t answer) { blocking_->HangupAnswered(answer); };
     control_->OnKeptCallArrived = [this](std::int16_t slot) { host_.guarded([&] { KeptCallArrived(slot); }); };
     control_->OnKeptCallsRead = [this](std::int16_t result) { host_.guarded([&] { KeptCallsRead(result); }); };
@@ -88,6 +97,7 @@ ControlReading LineControl::Reading() {
 }
 
 void LineControl::Checked(ControlReading reading, bool unitFound) {
+    unitFound_ = unitFound;
     if (reading != ControlReading::Ready || !fetchWhenAnswered_) return;
     fetchWhenAnswered_ = false;
     FetchKeptCalls(unitFound);
@@ -171,4 +181,32 @@ void LineControl::LogDeviceErrors() {
     } catch (const std::exception&) {
         // A control that cannot be asked has nothing to tell.
     }
+}
+
+DiallerLine LineControl::MakeDiallerLine() {
+    DiallerLine line;
+    line.connected = [this] { return unitFound_ && Reading() == ControlReading::Ready; };
+    line.ringing = [this] { return data_.Line().Ringing(); };
+    line.inUse = [this] { return data_.Line().InUse(); };
+    line.dial = [this](const std::string& digits) { return control_->Dial(digits); };
+    line.hangup = [this] { (void)control_->Hangup(); };
+    line.dialling = [this](bool on) { data_.Line().SetProgramDials(on); };
+    line.after = [this](std::uint32_t milliseconds, std::function<void()> action) {
+        QTimer::singleShot(static_cast<int>(milliseconds), this, std::move(action));
+    };
+    // The unit does not report the digits it dials itself: they are
+    // recorded as if dialled on the handset, and a call nobody took up ends
+    // as at an on hook.
+    line.dialled = [this](const std::string& digits) {
+        for (const char digit : digits) host_.dialledChar(std::string(1, digit));
+    };
+    line.untaken = [this] { host_.hookEvent(HOOK_EVENT_ON_HOOK); };
+    line.report = [this](const std::string& text) {
+        std::fprintf(stderr, "BrisaRinglore: %s\n", text.c_str());
+        host_.message(text);
+    };
+    line.national = [this](std::string_view number) {
+        return NumberForms(data_.Integrations().NumbersCountry).ToNational(number);
+    };
+    return line;
 }

@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 
+#include "app/dialling/ProgramDialler.h"
 #include "app/main/calls/CallClock.h"
 #include "app/main/calls/KeptCalls.h"
 #include "app/main/startup/MainFormLogic.h"
@@ -54,6 +55,10 @@ public:
     void Start(Host host);
 
     tavilib::TTavi& Control() { return *control_; }
+    // Dials for the user (the lists' "Dial…", remote commands) through this
+    // control; the outgoing call is recorded through Host like a dial on
+    // the handset.
+    ProgramDialler& Dialler() { return *dialler_; }
 
     // Connect's result; a read of the kept calls waits for the unit's first
     // answer when integrations.ini asks for it at every connect.
@@ -84,6 +89,7 @@ private:
     void KeptCallArrived(std::int16_t slot);
     void KeptCallsRead(std::int16_t result);
     void Note(const std::string& text, bool added);
+    DiallerLine MakeDiallerLine();
 
     ProgramData& data_;
     CallClock& clock_;
@@ -98,4 +104,7 @@ private:
     bool fetching_ = false;
     std::size_t keptAdded_ = 0;               // rows the read under way has added
     std::optional<KeptCallBatch> keptBatch_;  // the read under way
+    // The unit answered at the last check each second.
+    bool unitFound_ = false;
+    std::unique_ptr<ProgramDialler> dialler_;
 };

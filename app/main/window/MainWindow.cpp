@@ -40,6 +40,7 @@
 #include "app/web/RemoteViewWindow.h"
 #include "app/windows/AboutBox.h"
 #include "app/windows/CallerPopup.h"
+#include "app/windows/DialFromList.h"
 #include "app/windows/ErrorBoundary.h"
 #include "app/windows/GeneralSetup.h"
 #include "app/windows/ProgramIcon.h"
@@ -223,6 +224,8 @@ void TForm1::AttachWindows(const ProgramWindows& windows) {
         ui::Guarded(this, [&] { ShowPopup(popup->caption, popup->name, popup->number, popup->company); });
 }
 
+ProgramDialler& TForm1::Dialler() { return line_->Dialler(); }
+
 tavilib::TTavi& TForm1::Control() { return line_->Control(); }
 
 std::vector<std::string> TForm1::TakeStartupReports() { return std::exchange(startupReports_, {}); }
@@ -260,6 +263,14 @@ void TForm1::BuildGrid() {
             const QModelIndex source = liveSort_->mapToSource(liveSort_->index(viewRow, 0));
             if (!source.isValid()) return;
             data_.Calls().RowSelected(static_cast<std::size_t>(source.row()) + 1);
+        });
+    });
+    // "Dial…" on the selected call's number.
+    connect(ui::AddDialAction(view), &QAction::triggered, this, [this] {
+        ui::Guarded(this, [this] {
+            const auto row = data_.Calls().SelectedRow();
+            const bool call = row && *row < data_.LiveGrid().RowCount();
+            ui::DialFromList(this, line_->Dialler(), call ? data_.LiveGrid().Cell(LIVE_NUMBER, *row) : std::string());
         });
     });
 }

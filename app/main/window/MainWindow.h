@@ -36,6 +36,7 @@ class TIntegrations;
 class TrayIcon;
 class UnansweredCheck;
 class LineControl;
+class ProgramDialler;
 
 namespace tavilib {
 class TTavi;
@@ -86,6 +87,8 @@ public:
     CallHandler& Handler() { return data_.Calls(); }
     const ProgramWindows& Windows() const { return windows_; }
     tavilib::TTavi& Control();
+    // Dials for the user: the lists' "Dial…".
+    ProgramDialler& Dialler();
 
     // SIGTERM, SIGINT, the end of the session: saves everything and
     // disconnects without asking anything; the program then ends. Returns

@@ -25,6 +25,8 @@ ProgramWindows CreateProgramWindows(TForm1& form1) {
     };
     windows.addEntry = new TForm9(&form1);
     windows.phoneBook->SetAddEntryDialog(windows.addEntry);
+    windows.callLog->SetDialler(&form1.Dialler());
+    windows.phoneBook->SetDialler(&form1.Dialler());
     windows.general = new TGeneral(&form1);
     windows.general->changed = [&data](const GeneralChoices& choices) {
         ApplyGeneralChoices(choices, data.Settings());
