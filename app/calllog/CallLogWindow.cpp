@@ -89,6 +89,7 @@ TForm4::TForm4(CallLogStore& store, QWidget* parent) : QDialog(parent), store_(s
     grid_->setContextMenuPolicy(Qt::ActionsContextMenu);
     dial_ = ui::AddDialAction(grid_);
     dial_->setVisible(false);
+    listRules_ = ui::AddListRuleActions(grid_);
 
     auto* controlBox = new QGroupBox(QStringLiteral("Control"), this);
     auto* exportButton = new QPushButton(QStringLiteral("&Export to CSV file"), controlBox);
@@ -97,6 +98,13 @@ TForm4::TForm4(CallLogStore& store, QWidget* parent) : QDialog(parent), store_(s
     callsWithNumberButton_->setObjectName(QStringLiteral("CallsWithNumberButton"));
     auto* controlLayout = new QHBoxLayout(controlBox);
     controlLayout->addWidget(callsWithNumberButton_);
+    // The same items as the grid's menu, for the current row.
+    blockButton_ = new QPushButton(listRules_.block->text(), controlBox);
+    blockButton_->setObjectName(QStringLiteral("BlockButton"));
+    allowButton_ = new QPushButton(listRules_.allow->text(), controlBox);
+    allowButton_->setObjectName(QStringLiteral("AllowButton"));
+    controlLayout->addWidget(blockButton_);
+    controlLayout->addWidget(allowButton_);
     controlLayout->addWidget(exportButton);
     controlLayout->addStretch(1);
 
@@ -121,6 +129,9 @@ TForm4::TForm4(CallLogStore& store, QWidget* parent) : QDialog(parent), store_(s
             if (dialler_ != nullptr) ui::DialFromList(this, *dialler_, CurrentNumber());
         });
     });
+    listRules_.Connect(this, [this] { return CurrentNumber(); }, &listRuleRequest_);
+    connect(blockButton_, &QPushButton::clicked, listRules_.block, &QAction::trigger);
+    connect(allowButton_, &QPushButton::clicked, listRules_.allow, &QAction::trigger);
     connect(grid_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { UpdateCallsWithNumber(); });
     connect(filterModel_, &QAbstractItemModel::modelReset, this, [this] { UpdateCallsWithNumber(); });
     UpdateCallsWithNumber();
@@ -185,6 +196,16 @@ void TForm4::UpdateCallsWithNumber() {
     const bool hasNumber = !CurrentNumber().empty();
     callsWithNumber_->setEnabled(hasNumber);
     callsWithNumberButton_->setEnabled(hasNumber);
+    listRules_.Update(static_cast<bool>(listRuleRequest_), CurrentNumber());
+    blockButton_->setVisible(listRules_.block->isVisible());
+    blockButton_->setEnabled(listRules_.block->isEnabled());
+    allowButton_->setVisible(listRules_.allow->isVisible());
+    allowButton_->setEnabled(listRules_.allow->isEnabled());
+}
+
+void TForm4::SetListRuleRequest(ListRuleRequest request) {
+    listRuleRequest_ = std::move(request);
+    UpdateCallsWithNumber();
 }
 
 void TForm4::ExportClicked() {

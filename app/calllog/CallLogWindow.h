@@ -10,6 +10,7 @@
 
 #include "app/calllog/CallLogStore.h"
 #include "app/numbers/NumberSettings.h"
+#include "app/windows/ListRuleActions.h"
 
 class CallFilterModel;
 class ProgramDialler;
@@ -53,6 +54,11 @@ public:
     // offered. The dialler outlives the window.
     void SetDialler(ProgramDialler* dialler);
 
+    // What "Block this Number…" and "Allow this Number…" on a row do with
+    // its number (ask for a label and add the rule); without it the items
+    // are not offered.
+    void SetListRuleRequest(ListRuleRequest request);
+
     // Shows the window modally and returns when it is closed.
     int ShowModal();
 
@@ -74,6 +80,10 @@ private:
     QPushButton* callsWithNumberButton_ = nullptr;
     QAction* dial_ = nullptr;
     ProgramDialler* dialler_ = nullptr;
+    ui::ListRuleActions listRules_;
+    QPushButton* blockButton_ = nullptr;
+    QPushButton* allowButton_ = nullptr;
+    ListRuleRequest listRuleRequest_;
     // The table's row count as the grid last knew it.
     std::size_t shownRows_ = 0;
 };

@@ -107,6 +107,8 @@ TForm5::TForm5(PhoneBookStore& store, QWidget* parent) : QDialog(parent), store_
     grid_->setContextMenuPolicy(Qt::ActionsContextMenu);
     dial_ = ui::AddDialAction(grid_);
     dial_->setVisible(false);
+    listRules_ = ui::AddListRuleActions(grid_);
+    listRules_.Connect(this, [this] { return SelectedNumber(); }, &listRuleRequest_);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(bookBox, 1);
@@ -210,6 +212,17 @@ void TForm5::UpdateCallsWithNumber() {
     callsWithNumber_->setVisible(static_cast<bool>(showCallsWithNumber_));
     callsWithNumber_->setEnabled(selectedRow_ && *selectedRow_ < table_.RowCount() &&
                                  !table_.CellOrEmpty(PHONE_BOOK_NUMBER, *selectedRow_).empty());
+    listRules_.Update(static_cast<bool>(listRuleRequest_), SelectedNumber());
+}
+
+std::string TForm5::SelectedNumber() const {
+    if (!selectedRow_ || *selectedRow_ >= table_.RowCount()) return {};
+    return std::string(table_.CellOrEmpty(PHONE_BOOK_NUMBER, *selectedRow_));
+}
+
+void TForm5::SetListRuleRequest(ListRuleRequest request) {
+    listRuleRequest_ = std::move(request);
+    UpdateCallsWithNumber();
 }
 
 void TForm5::SetShowCallsWithNumber(std::function<void(const std::string& number)> show) {

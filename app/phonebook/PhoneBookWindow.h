@@ -14,6 +14,7 @@
 #include "app/numbers/NumberForms.h"
 #include "app/numbers/NumberSettings.h"
 #include "app/phonebook/PhoneBookStore.h"
+#include "app/windows/ListRuleActions.h"
 
 class TForm9;
 class PhoneBookGrid;
@@ -69,6 +70,11 @@ public:
     // is not offered.
     void SetShowCallsWithNumber(std::function<void(const std::string& number)> show);
 
+    // What "Block this Number…" and "Allow this Number…" on an entry do with
+    // its number (ask for a label and add the rule); without it the items
+    // are not offered.
+    void SetListRuleRequest(ListRuleRequest request);
+
     // What "&Dial…" on an entry dials through; without one the item is not
     // offered. The dialler outlives the window.
     void SetDialler(ProgramDialler* dialler);
@@ -89,6 +95,8 @@ private:
     void TitleClicked(int column, bool secondary);
     void CharacterTyped(char typed);
     void UpdateCallsWithNumber();
+    // The Number of the selected entry; empty without one.
+    std::string SelectedNumber() const;
 
     PhoneBookStore& store_;
     PhoneBookTable& table_;
@@ -104,4 +112,6 @@ private:
     QPointer<TForm9> addEntryDialog_;
     NumberForms numberForms_;
     std::function<void(const std::string&)> showCallsWithNumber_;
+    ui::ListRuleActions listRules_;
+    ListRuleRequest listRuleRequest_;
 };
