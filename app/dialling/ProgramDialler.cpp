@@ -93,6 +93,14 @@ void ProgramDialler::HookEvent(std::int16_t code) {
     HangUp(false);
 }
 
+void ProgramDialler::HangupAnswered(std::int16_t answer) {
+    // The dialler's own hang-ups end its dial before they go out.
+    if (answer != kAnswerAcknowledged || !Dialling()) return;
+    const bool endRecorded = recorded_;
+    End();
+    if (endRecorded && line_.untaken) line_.untaken();
+}
+
 void ProgramDialler::LetGo() {
     if (Dialling()) HangUp(false);
 }

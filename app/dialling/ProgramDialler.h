@@ -68,6 +68,10 @@ public:
     // A status event of the control; an off hook hands the call over to the
     // handset.
     void HookEvent(std::int16_t code);
+    // The end of a hang-up's tries (the control's HangupAnswered). One the
+    // unit acknowledged while this program dials came from elsewhere (a
+    // remote "Hang up"): the line is free again and the dial is over.
+    void HangupAnswered(std::int16_t answer);
 
     // The program ends: a dial of its own that still holds the line is hung
     // up now (its timer goes with the program).

@@ -2,6 +2,7 @@
 // how it lets go of the line (off hook, the unit's answers, the time limit).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -113,7 +114,7 @@ TEST(ProgramDialler, SendsTheDigitsOrSaysWhyNot) {
 
 // After a dial went out: the unit's answer, then the handset or the time.
 TEST(ProgramDialler, HandsTheLineOverOrLetsItGo) {
-    enum class Step { Ack, Nak, NoAnswer, OffHook, OnHook, TimeUp };
+    enum class Step { Ack, Nak, NoAnswer, OffHook, OnHook, TimeUp, HungUpElsewhere, HangupUnanswered };
     struct Case {
         const char* what;
         std::vector<Step> steps;
@@ -133,6 +134,11 @@ TEST(ProgramDialler, HandsTheLineOverOrLetsItGo) {
         {"unit silent: hang up to be sure", {Step::NoAnswer, Step::TimeUp}, {"hangup"}, {}, 1},
         {"no answer ever: the time still frees the line", {Step::TimeUp}, {"hangup"}, {}, 0},
         {"off hook before the answer", {Step::OffHook, Step::Ack}, {"hangup"}, {}, 0},
+        {"hung up elsewhere: the dial is over", {Step::Ack, Step::HungUpElsewhere, Step::TimeUp}, {},
+         {"dialled 01632960444", "untaken"}, 0},
+        {"hung up elsewhere before the answer", {Step::HungUpElsewhere, Step::Ack}, {}, {}, 0},
+        {"a hang-up the unit never acknowledged changes nothing", {Step::Ack, Step::HangupUnanswered}, {},
+         {"dialled 01632960444"}, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -148,12 +154,16 @@ TEST(ProgramDialler, HandsTheLineOverOrLetsItGo) {
                 case Step::OffHook: dialler.HookEvent(HOOK_EVENT_OFF_HOOK); break;
                 case Step::OnHook: dialler.HookEvent(HOOK_EVENT_ON_HOOK); break;
                 case Step::TimeUp: fake.RunTimers(); break;
+                case Step::HungUpElsewhere: dialler.HangupAnswered(0); break;
+                case Step::HangupUnanswered: dialler.HangupAnswered(2); break;
             }
         }
         EXPECT_EQ(fake.sent, c.sent);
         EXPECT_EQ(fake.recorded, c.recorded);
         EXPECT_EQ(fake.reports.size(), c.reports);
-        const bool over = !c.sent.empty() || c.reports != 0;
+        const bool hungUpElsewhere =
+            std::find(c.steps.begin(), c.steps.end(), Step::HungUpElsewhere) != c.steps.end();
+        const bool over = !c.sent.empty() || c.reports != 0 || hungUpElsewhere;
         EXPECT_EQ(dialler.Dialling(), !over);
         EXPECT_EQ(fake.dialling, over ? std::vector<bool>({true, false}) : std::vector<bool>{true});
     }

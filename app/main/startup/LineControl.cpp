@@ -52,7 +52,10 @@ void LineControl::HookUp() {
         dialler_->HookEvent(code);
     };
     control_->OnDialAnswered = [this](std::int16_t answer) { dialler_->DialAnswered(answer); };
-    control_->OnHangupAnswered = [this](std::int16_t answer) { blocking_->HangupAnswered(answer); };
+    control_->OnHangupAnswered = [this](std::int16_t answer) {
+        blocking_->HangupAnswered(answer);
+        dialler_->HangupAnswered(answer);
+    };
     control_->OnKeptCallArrived = [this](std::int16_t slot) { host_.guarded([&] { KeptCallArrived(slot); }); };
     control_->OnKeptCallsRead = [this](std::int16_t result) { host_.guarded([&] { KeptCallsRead(result); }); };
     // An exception that escapes a handler is shown and stays on this side.
@@ -77,6 +80,7 @@ std::optional<std::int16_t> LineControl::Reconnect(const std::string& portName) 
     // Never while the old control's dispatch is on the stack below us.
     if (dispatchDepth_ > 0) return std::nullopt;
     auto fresh = std::make_unique<tavilib::TTavi>(data_.ProgramFolder());
+    blocking_->ReleaseHeldLine();
     delete notifier_;
     notifier_ = nullptr;
     control_ = std::move(fresh);  // the old control disconnects as it goes
@@ -88,7 +92,11 @@ std::optional<std::int16_t> LineControl::Reconnect(const std::string& portName) 
     return Connect(portName);
 }
 
-void LineControl::Disconnect() { (void)control_->Disconnect(); }
+void LineControl::Disconnect() {
+    // A line held for a refused call is released while the link is there.
+    blocking_->ReleaseHeldLine();
+    (void)control_->Disconnect();
+}
 
 ControlReading LineControl::Reading() {
     if (control_->MissedCalls() == kControlFailedStatus) return ControlReading::Failed;
