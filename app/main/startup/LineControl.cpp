@@ -80,7 +80,6 @@ std::optional<std::int16_t> LineControl::Reconnect(const std::string& portName) 
     // Never while the old control's dispatch is on the stack below us.
     if (dispatchDepth_ > 0) return std::nullopt;
     auto fresh = std::make_unique<tavilib::TTavi>(data_.ProgramFolder());
-    blocking_->ReleaseHeldLine();
     delete notifier_;
     notifier_ = nullptr;
     control_ = std::move(fresh);  // the old control disconnects as it goes
@@ -92,11 +91,7 @@ std::optional<std::int16_t> LineControl::Reconnect(const std::string& portName) 
     return Connect(portName);
 }
 
-void LineControl::Disconnect() {
-    // A line held for a refused call is released while the link is there.
-    blocking_->ReleaseHeldLine();
-    (void)control_->Disconnect();
-}
+void LineControl::Disconnect() { (void)control_->Disconnect(); }
 
 ControlReading LineControl::Reading() {
     if (control_->MissedCalls() == kControlFailedStatus) return ControlReading::Failed;
