@@ -32,6 +32,13 @@ bool NeedsQuotes(std::string_view field) {
 
 }  // namespace
 
+std::size_t CommaFieldSize(std::string_view field) {
+    if (!NeedsQuotes(field)) return field.size();
+    std::size_t size = field.size() + 2;
+    for (const char c : field) size += c == '"' ? 1 : 0;
+    return size;
+}
+
 void AppendCommaField(std::string& out, std::string_view field) {
     if (!NeedsQuotes(field)) {
         out.append(field);

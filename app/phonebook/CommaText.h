@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +15,8 @@
 std::string WriteCommaText(const std::vector<std::string>& fields);
 // One field as WriteCommaText writes it, appended to `out`.
 void AppendCommaField(std::string& out, std::string_view field);
+// The number of bytes AppendCommaField appends for `field`.
+std::size_t CommaFieldSize(std::string_view field);
 void AppendCommaText(std::string& out, const std::vector<std::string>& fields);
 void AppendCommaText(std::string& out, const PhoneBookRow& row);
 

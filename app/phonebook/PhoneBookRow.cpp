@@ -14,50 +14,53 @@ constexpr std::uint32_t kQuoted = std::uint32_t{1} << 31;
 
 template <typename CellTexts>
 PhoneBookRow PhoneBookRow::Build(const CellTexts& texts) {
+    // The block's size is counted first, so that a row costs one allocation
+    // of exactly its size.
     const std::size_t count = texts.size();
-    std::size_t bytes = count;
-    for (const auto& text : texts) bytes += text.size();
-
-    // The line first, noting where each field starts and which are quoted.
-    std::string line;
-    line.reserve(bytes + 2);
-    std::vector<std::uint32_t> starts(count);
+    // A line of one empty field is written as a pair of quotes.
+    const bool oneEmpty = count == 1 && texts[0].empty();
+    std::size_t lineBytes = oneEmpty ? 2 : (count > 0 ? count - 1 : 0);
     std::size_t quotedBytes = 0;
-    if (count == 1 && texts[0].empty()) {
-        // A line of one empty field is written as a pair of quotes.
-        line = "\"\"";
-        starts[0] = kQuoted;
-    } else {
-        for (std::size_t i = 0; i < count; ++i) {
-            if (i > 0) line.push_back(',');
-            const std::size_t at = line.size();
-            AppendCommaField(line, texts[i]);
-            if (line.size() > at && line[at] == '"') {
-                starts[i] = kQuoted;
-                quotedBytes += texts[i].size();
-            } else {
-                starts[i] = static_cast<std::uint32_t>(at);
-            }
+    if (!oneEmpty) {
+        for (const auto& text : texts) {
+            const std::size_t field = CommaFieldSize(text);
+            lineBytes += field;
+            // Only a quoted field differs in length from its text.
+            if (field != text.size()) quotedBytes += text.size();
         }
     }
 
     PhoneBookRow row;
     row.count_ = static_cast<std::uint32_t>(count);
-    row.lineLength_ = static_cast<std::uint32_t>(line.size());
+    row.lineLength_ = static_cast<std::uint32_t>(lineBytes);
     std::string& block = row.block_;
-    block.reserve(count * sizeof(std::uint32_t) + line.size() + quotedBytes);
-    block.resize(count * sizeof(std::uint32_t));
-    std::size_t quotedAt = line.size();
-    for (std::size_t i = 0; i < count; ++i) {
-        if (starts[i] == kQuoted) {
-            starts[i] = kQuoted | static_cast<std::uint32_t>(quotedAt);
-            quotedAt += texts[i].size();
-        }
-        std::memcpy(block.data() + i * sizeof(std::uint32_t), &starts[i], sizeof starts[i]);
+    const std::size_t startsBytes = count * sizeof(std::uint32_t);
+    block.reserve(startsBytes + lineBytes + quotedBytes);
+    block.resize(startsBytes);
+    const auto setStart = [&block](std::size_t i, std::size_t start) {
+        const auto value = static_cast<std::uint32_t>(start);
+        std::memcpy(block.data() + i * sizeof value, &value, sizeof value);
+    };
+    if (oneEmpty) {
+        block.append("\"\"");
+        setStart(0, kQuoted | lineBytes);
+        return row;
     }
-    block.append(line);
+    std::size_t quotedAt = lineBytes;
     for (std::size_t i = 0; i < count; ++i) {
-        if ((starts[i] & kQuoted) != 0) block.append(texts[i]);
+        if (i > 0) block.push_back(',');
+        const std::size_t at = block.size();
+        AppendCommaField(block, texts[i]);
+        if (block.size() - at != texts[i].size()) {
+            setStart(i, kQuoted | quotedAt);
+            quotedAt += texts[i].size();
+        } else {
+            setStart(i, at - startsBytes);
+        }
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint32_t start = row.StartOf(i);
+        if ((start & kQuoted) != 0) block.append(texts[i]);
     }
     return row;
 }
