@@ -106,7 +106,7 @@ TEST(MqttCommandRunner, RefusalsAndFailuresAreReportedOnceEach) {
     runner.Run({std::nullopt, "Dial: \"12b\" refused: digits only"});
     EXPECT_EQ(fake.reports, (std::vector<std::string>{
                                 "MQTT command Dial: \"12a\" refused: digits only",
-                                "MQTT command not carried out: Unable to write to blocklist.txt",
+                                "MQTT command Block last caller: Unable to write to blocklist.txt",
                                 "MQTT command Dial: \"12b\" refused: digits only"}));
     EXPECT_TRUE(fake.done.empty());
 }

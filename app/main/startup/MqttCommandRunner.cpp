@@ -10,6 +10,18 @@ namespace {
 // Distinct lines remembered before the memory starts again.
 constexpr std::size_t kMaxReported = 100;
 
+// The entity's name, as Home Assistant shows it.
+const char* EntityName(mqtt::RemoteCommand::Kind kind) {
+    using Kind = mqtt::RemoteCommand::Kind;
+    switch (kind) {
+        case Kind::Hangup: return "Hang up";
+        case Kind::Dial: return "Dial";
+        case Kind::BlockLastCaller: return "Block last caller";
+        case Kind::SetBlocking: return "Call blocking";
+    }
+    return "";
+}
+
 }  // namespace
 
 MqttCommandRunner::MqttCommandRunner(RemoteCommandHooks hooks) : hooks_(std::move(hooks)) {}
@@ -28,7 +40,7 @@ void MqttCommandRunner::Run(const mqtt::CommandReading& reading) {
     try {
         Carry(*reading.command);
     } catch (const std::exception& e) {
-        Report(std::string("MQTT command not carried out: ") + e.what());
+        Report(std::string("MQTT command ") + EntityName(reading.command->kind) + ": " + e.what());
     }
 }
 

@@ -40,6 +40,8 @@ void ProgramIntegrations::Apply() {
     contacts_->Apply(ContactsOf(data_.Integrations()), NumbersOf(data_.Integrations()));
 }
 
+void ProgramIntegrations::TakeCommands(RemoteCommandHooks hooks) { calls_->TakeCommands(std::move(hooks)); }
+
 void ProgramIntegrations::NotifyNote(const std::string& text) { calls_->NotifyNote(text); }
 
 std::string ProgramIntegrations::StateText(Part part) const {

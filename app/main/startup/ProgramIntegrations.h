@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/main/calls/CallEventPublisher.h"
+#include "app/main/startup/MqttCommandRunner.h"
 
 class AddressBookKeeper;
 class CallIntegrations;
@@ -31,6 +32,9 @@ public:
 
     // integrations.ini's values as the data holds them now.
     void Apply();
+
+    // How MQTT's remote commands are carried out ([MQTT] Commands).
+    void TakeCommands(RemoteCommandHooks hooks);
 
     // A line of news that is no call (calls the unit kept), as a
     // notification when they are switched on.

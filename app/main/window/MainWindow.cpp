@@ -48,6 +48,7 @@
 #include "app/windows/TextTableModel.h"
 #include "app/windows/TrayIcon.h"
 #include "app/windows/UserDialogs.h"
+#include "app/main/startup/ProgramCommandHooks.h"
 #include "app/main/startup/ProgramIntegrations.h"
 #include "app/main/startup/NamingSettings.h"
 #include "app/integrations/IntegrationsWindow.h"
@@ -427,6 +428,15 @@ void TForm1::ApplyIntegrations() {
     GiveCountry(windows_, NumbersOf(data_.Integrations()));
 }
 
+void TForm1::TakeMqttCommands() {
+    integrations_->TakeCommands(ProgramCommandHooks(data_, *line_, [this] {
+        ApplyIntegrations();
+        // A switch changed from outside shows at once on an open window.
+        if (windows_.integrations != nullptr && windows_.integrations->isVisible())
+            windows_.integrations->Load(data_.IntegrationsStore().ReadWithProblems());
+    }));
+}
+
 void TForm1::ShowIntegrationState(ProgramIntegrations::Part part, const std::string& text) {
     if (windows_.integrations == nullptr) return;
     switch (part) {
@@ -623,6 +633,7 @@ void TForm1::ListenToCalls() {
     auto unanswered = [this](const CallEvent& event) { unanswered_->CallEventMade(event); };
     listeners_.push_back(events.Add("unanswered check", ReportedOncePerCause("The unanswered check", unanswered)));
     integrations_->Listen();
+    TakeMqttCommands();
     // The tray's tooltip names the last caller as the window title does.
     auto tray = [this](const CallEvent& event) {
         if (event.kind != CallEvent::Kind::Ring) return;

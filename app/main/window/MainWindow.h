@@ -65,6 +65,8 @@ public:
     // The Integrations window changed a setting (a text field once the user
     // is done with it): applied at once.
     void IntegrationsChanged() { ApplyIntegrations(); }
+    // MQTT's remote commands act on this window's control and data.
+    void TakeMqttCommands();
     // Creates the control through the program folder's registration (throws
     // std::runtime_error naming what is missing), the call handling over
     // `data`'s tables, and runs FormCreate, which connects the control: from
