@@ -28,7 +28,9 @@
 #include "app/web/RemoteViewWindow.h"
 #include "app/tavilib/ProgramFolder.h"
 #include "app/windows/TrayIcon.h"
+#include "app/windows/ListRuleDialog.h"
 #include "tests/support/Files.h"
+#include "tests/support/PhoneBookFile.h"
 #include "tests/support/Terminal.h"
 #include "tests/web/LoopbackClient.h"
 #include "tests/widgets/RecordingDialogs.h"
@@ -93,8 +95,9 @@ TEST_F(MainWindowFixture, StartUpShowsTheMenuGridAndConnectionResult) {
     Start();
     EXPECT_EQ(form1->windowTitle(), QStringLiteral("Brisa Ringlore"));
     EXPECT_EQ(MenuTexts(form1->menuBar()),
-              (QStringList{"&File", "  &Exit", "&Log", "  &Call Log", "  Calls &Kept by the Unit\u2026", "Phone Book", "  &Database",
-                           "  &Add Selected Number", "&Setup", "  &ComPort", "    COM&1", "    COM&2", "    COM&3",
+              (QStringList{"&File", "  &Exit", "&Log", "  &Call Log", "  Calls &Kept by the Unit\u2026",
+                           "  Calls with this &Number", "Phone Book", "  &Database", "  &Add Selected Number",
+                           "  &Block this Number\u2026", "  A&llow this Number\u2026", "&Setup", "  &ComPort", "    COM&1", "    COM&2", "    COM&3",
                            "    COM&4", "  &HTTP", "  &General", "  &Integrations\u2026", "&About", "  About"}));
     EXPECT_FALSE(form1->Add1->isEnabled());
     for (QAction* item : form1->ComItems) EXPECT_FALSE(item->isChecked());  // port 99: no mark
@@ -313,6 +316,59 @@ TEST_F(MainWindowFixture, ThePageFollowsTheCallsNewestFirstAndEscaped) {
     webtest::LoopbackClient again(server.Port());
     again.Send("GET / HTTP/1.0\r\n\r\n");
     EXPECT_NE(again.ReadToEnd().bytes.find("\r\n<script>\r\n<!--\r\nvar limit=\"12:00\"\r\n"), std::string::npos);
+}
+
+// The selected call of the live grid: its number onto a list (a number the
+// phone book names is told to win) and its calls in the call log; a call
+// without a number offers neither list.
+TEST_F(MainWindowFixture, TheSelectedCallGoesOnAListOrShowsItsCalls) {
+    testsupport::WritePhoneBook(folder.File("phonebook.log"), {.entries = {{"Ann Lee", "01632 960333"}}});
+    Start();
+    form1->Tavi1PhoneNumberChanged("P");
+    form1->Tavi1PhoneNumberChanged("01632960333");
+    form1->show();
+    QApplication::setActiveWindow(form1.get());
+    auto* block = form1->SortGrid1->findChild<QAction*>(QStringLiteral("BlockAction"));
+    auto* allow = form1->SortGrid1->findChild<QAction*>(QStringLiteral("AllowAction"));
+    auto* calls = form1->SortGrid1->findChild<QAction*>(QStringLiteral("CallsWithNumberAction"));
+    ASSERT_TRUE(block && allow && calls);
+    EXPECT_TRUE(form1->SortGrid1->actions().contains(block));
+    EXPECT_FALSE(block->isEnabled());  // nothing chosen yet
+    EXPECT_FALSE(calls->isEnabled());
+
+    const auto clickRow = [&](int viewRow) {
+        const QRect cell = form1->SortGrid1->visualRect(form1->SortGrid1->model()->index(viewRow, 3));
+        QTest::mouseClick(form1->SortGrid1->viewport(), Qt::LeftButton, {}, cell.center());
+    };
+    clickRow(1);  // the withheld call
+    EXPECT_FALSE(block->isEnabled());
+    EXPECT_FALSE(allow->isEnabled());
+    clickRow(0);
+    ASSERT_TRUE(block->isEnabled());
+    EXPECT_TRUE(calls->isEnabled());
+
+    bool bookWins = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<ListRuleDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        bookWins = dialog->BookNote != nullptr;
+        QTest::keyClicks(dialog->LabelEdit, QStringLiteral("Survey"));
+        QTest::keyClick(dialog->LabelEdit, Qt::Key_Return);
+    });
+    block->trigger();
+    EXPECT_TRUE(bookWins);
+    EXPECT_EQ(ReadFile(folder.File("blocklist.txt")), "01632960333\tSurvey\n");
+    EXPECT_FALSE(std::filesystem::exists(folder.File("allowlist.txt")));
+
+    QString filtered;
+    QTimer::singleShot(0, [&] {
+        auto* callLog = qobject_cast<TForm4*>(QApplication::activeModalWidget());
+        ASSERT_NE(callLog, nullptr);
+        filtered = callLog->findChild<QLineEdit*>(QStringLiteral("FilterEdit"))->text();
+        callLog->reject();
+    });
+    calls->trigger();
+    EXPECT_EQ(filtered, QStringLiteral("01632960333"));
 }
 
 }  // namespace

@@ -52,6 +52,8 @@
 #include "app/main/startup/ProgramIntegrations.h"
 #include "app/main/startup/NamingSettings.h"
 #include "app/integrations/IntegrationsWindow.h"
+#include "app/blocking/NationalFormForLists.h"
+#include "app/main/window/ListRuleRequests.h"
 
 namespace {
 
@@ -274,6 +276,38 @@ void TForm1::BuildGrid() {
             ui::DialFromList(this, line_->Dialler(), call ? data_.LiveGrid().Cell(LIVE_NUMBER, *row) : std::string());
         });
     });
+    // The call log's calls with the selected call's number, and the lists.
+    callsWithNumber_ = new QAction(QStringLiteral("Calls with this &Number"), view);
+    callsWithNumber_->setObjectName(QStringLiteral("CallsWithNumberAction"));
+    view->addAction(callsWithNumber_);
+    connect(callsWithNumber_, &QAction::triggered, this, [this] {
+        ui::Guarded(this, [this] {
+            const std::string number = SelectedCallNumber();
+            if (number.empty() || windows_.callLog == nullptr) return;
+            windows_.callLog->ShowCallsWithNumber(number);
+            windows_.callLog->ShowModal();
+        });
+    });
+    listRuleRequest_ = MakeListRuleRequest(this, data_);
+    listRules_ = ui::AddListRuleActions(view);
+    listRules_.Connect(this, [this] { return SelectedCallNumber(); }, &listRuleRequest_);
+    connect(view, &LiveGridView::UserSelectedRow, this, [this] { UpdateSelectedCallItems(); });
+    // No call is selected yet (and the call handling comes later).
+    callsWithNumber_->setEnabled(false);
+    listRules_.Update(true, {});
+}
+
+std::string TForm1::SelectedCallNumber() const {
+    const auto row = data_.Calls().SelectedRow();
+    if (!row || *row >= data_.LiveGrid().RowCount()) return {};
+    return data_.LiveGrid().Cell(LIVE_NUMBER, *row);
+}
+
+void TForm1::UpdateSelectedCallItems() {
+    if (callsWithNumber_ == nullptr) return;
+    const std::string number = SelectedCallNumber();
+    callsWithNumber_->setEnabled(!number.empty());
+    listRules_.Update(true, number);
 }
 
 void TForm1::BuildMenu() {
@@ -284,12 +318,15 @@ void TForm1::BuildMenu() {
     connect(log->addAction(QStringLiteral("&Call Log")), &QAction::triggered, this, &TForm1::CallLog1Click);
     connect(log->addAction(QStringLiteral("Calls &Kept by the Unit\u2026")), &QAction::triggered, this,
             &TForm1::KeptCalls1Click);
+    log->addAction(callsWithNumber_);
 
     QMenu* book = menuBar()->addMenu(QStringLiteral("Phone Book"));
     connect(book->addAction(QStringLiteral("&Database")), &QAction::triggered, this, &TForm1::Database1Click);
     Add1 = book->addAction(QStringLiteral("&Add Selected Number"));
     Add1->setEnabled(false);
     connect(Add1, &QAction::triggered, this, &TForm1::Add1Click);
+    book->addAction(listRules_.block);
+    book->addAction(listRules_.allow);
 
     QMenu* setup = menuBar()->addMenu(QStringLiteral("&Setup"));
     QMenu* ports = setup->addMenu(QStringLiteral("&ComPort"));
@@ -416,6 +453,8 @@ void TForm1::Integrations1Click() {
     ui::Guarded(this, [this] {
         if (windows_.integrations == nullptr) return;
         windows_.integrations->Load(data_.IntegrationsStore().ReadWithProblems());
+        windows_.integrations->ShowLists(
+            data_.ProgramFolder(), NationalFormForLists(NumberForms(NumbersOf(data_.Integrations()).country)));
         for (const auto part : {ProgramIntegrations::Part::Mqtt, ProgramIntegrations::Part::Contacts,
                                 ProgramIntegrations::Part::LineServer})
             ShowIntegrationState(part, integrations_->StateText(part));
@@ -667,4 +706,8 @@ void TForm1::RowAboutToBeInserted(std::size_t row) { liveModel_->BeginTableRowIn
 
 void TForm1::RowInserted(std::size_t) { liveModel_->EndTableRowInsert(); }
 
-void TForm1::CellChanged(std::size_t column, std::size_t row) { liveModel_->TableCellChanged(column, row); }
+void TForm1::CellChanged(std::size_t column, std::size_t row) {
+    liveModel_->TableCellChanged(column, row);
+    // The selected call's number may come after the row was chosen.
+    if (column == LIVE_NUMBER) UpdateSelectedCallItems();
+}

@@ -17,6 +17,7 @@
 #include "app/main/calls/LiveCallGrid.h"
 #include "app/main/startup/MainFormLogic.h"
 #include "app/main/startup/ProgramData.h"
+#include "app/windows/ListRuleActions.h"
 #include "app/main/startup/ProgramIntegrations.h"
 
 class QAction;
@@ -158,6 +159,10 @@ private:
     QPixmap HookPicture(const char* fileName) const;
     // A state of the additions, on the Integrations window once it exists.
     void ShowIntegrationState(ProgramIntegrations::Part part, const std::string& text);
+    // The live grid's selected call and its number (empty without one), and
+    // the items on it, enabled for a call with a number.
+    std::string SelectedCallNumber() const;
+    void UpdateSelectedCallItems();
     // Adds what listens to the call events from the start; the call-log
     // window's listener comes with the windows.
     void ListenToCalls();
@@ -210,6 +215,11 @@ private:
     bool ledBusy_ = false;
     bool unitPresent_ = true;
     std::vector<std::string> startupReports_;
+    // On the selected call: "Calls with this Number", "Block this Number…",
+    // "Allow this Number…" (the grid's menu and the menu bar).
+    QAction* callsWithNumber_ = nullptr;
+    ui::ListRuleActions listRules_;
+    ListRuleRequest listRuleRequest_;
     // A caller whose pop-up came before its window existed.
     struct PendingPopup {
         std::string caption, name, number, company;

@@ -5,6 +5,7 @@
 #include "app/phonebook/PhoneBookWindow.h"
 #include "app/integrations/IntegrationsWindow.h"
 #include "app/main/settings/SettingsChoices.h"
+#include "app/main/window/ListRuleRequests.h"
 #include "app/web/RemoteViewWindow.h"
 #include "app/windows/AboutBox.h"
 #include "app/windows/CallerPopup.h"
@@ -32,6 +33,14 @@ ProgramWindows CreateProgramWindows(TForm1& form1) {
         ApplyGeneralChoices(choices, data.Settings());
     };
     windows.popup = new TForm11(&form1);
+    // A number from the call log or the phone book onto a list, and an
+    // entry's calls in the call log.
+    windows.callLog->SetListRuleRequest(MakeListRuleRequest(&form1, data));
+    windows.phoneBook->SetListRuleRequest(MakeListRuleRequest(&form1, data));
+    windows.phoneBook->SetShowCallsWithNumber([callLog = windows.callLog](const std::string& number) {
+        callLog->ShowCallsWithNumber(number);
+        callLog->ShowModal();
+    });
     windows.integrations = new TIntegrations(&form1);
     // The key the user changed is written to the file first; the change
     // holds for the run even when that fails (the box says so).
