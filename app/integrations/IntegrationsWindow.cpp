@@ -91,6 +91,7 @@ TIntegrations::TIntegrations(QWidget* parent) : QDialog(parent) {
     PageList = new QListWidget(this);
     PageList->setObjectName(QStringLiteral("PageList"));
     PageList->setFixedWidth(150);
+    PageList->setSpacing(2);
     Pages = new QStackedWidget(this);
     auto* pagesLine = new QHBoxLayout;
     pagesLine->addWidget(PageList);
@@ -159,7 +160,7 @@ TIntegrations::TIntegrations(QWidget* parent) : QDialog(parent) {
     discoveryLine->setContentsMargins(20, 0, 0, 0);
     discoveryLine->addWidget(DiscoveryBox);
     mqttLayout->addLayout(discoveryLine);
-    CommandsBox = AddBox("Take co&mmands from Home Assistant: hang up, dial, block the last caller, switch call blocking",
+    CommandsBox = AddBox("Take co&mmands from Home Assistant: hang up, dial, blocking",
                          &IntegrationSettings::MqttCommands, IntegrationKey::MqttCommands);
     CommandsBox->setToolTip(QStringLiteral("Anyone who may publish to the broker can then dial."));
     auto* commandsLine = new QHBoxLayout;
@@ -303,14 +304,13 @@ void TIntegrations::AddBlockingPage() {
         line->addWidget(box);
         pageLayout->addLayout(line);
     }
-    BlockList = new RuleListEditor(QStringLiteral("Block &list (blocklist.txt): refused, unless the phone book "
-                                                  "names the caller or the line is in use"),
-                                   page);
-    AllowList = new RuleListEditor(QStringLiteral("&Allow list (allowlist.txt): always rings"), page);
+    BlockList = new RuleListEditor(QStringLiteral("Block &list (blocklist.txt)"), page);
+    AllowList = new RuleListEditor(QStringLiteral("&Allow list (allowlist.txt)"), page);
     pageLayout->addWidget(BlockList, 1);
     pageLayout->addWidget(AllowList, 1);
-    auto* note = new QLabel(QStringLiteral("Both files are in the program folder and may be edited in a text "
-                                           "editor too; a change there is taken within two seconds."),
+    auto* note = new QLabel(QStringLiteral("A caller on the block list is refused unless the phone book names "
+                                           "the number, the allow list holds it or the line is in use. Both files "
+                                           "are in the program folder and may be edited in a text editor too."),
                             page);
     note->setWordWrap(true);
     note->setEnabled(false);
