@@ -22,6 +22,7 @@ ListRuleDialog::ListRuleDialog(ListKind kind, const std::string& number, bool bo
                                                    "list holds."),
                             this);
     what->setWordWrap(true);
+    what->setMinimumWidth(360);
     layout->addWidget(what);
 
     auto* form = new QFormLayout;
@@ -42,8 +43,8 @@ ListRuleDialog::ListRuleDialog(ListKind kind, const std::string& number, bool bo
     layout->addLayout(form);
 
     if (block && bookNamesIt) {
-        BookNote = new QLabel(QStringLiteral("The phone book names this number, and a call the phone book names "
-                                             "always rings: the book wins until its entry is removed."),
+        BookNote = new QLabel(QStringLiteral("A phone-book entry or a contact names this number, so its calls "
+                                             "keep ringing: the book wins until the entry is removed."),
                               this);
         BookNote->setWordWrap(true);
         BookNote->setStyleSheet(QStringLiteral("color: #A00000;"));

@@ -31,6 +31,9 @@
 #include "app/windows/AboutBox.h"
 #include "app/windows/CallerPopup.h"
 #include "app/windows/GeneralSetup.h"
+#include "app/windows/ListRuleDialog.h"
+#include <QListWidget>
+#include <QStackedWidget>
 
 namespace {
 
@@ -112,6 +115,27 @@ int main(int argc, char** argv) {
     integrations.ShowMqttState("Connected to broker.lan:1883");
     ok &= Save(&integrations, output, "integrations");
     integrations.hide();
+    // Its other pages, the Blocking page over lists with a comment, labels,
+    // a prefix and a line the reader skips.
+    WriteFileAtomically(folder + "blocklist.txt",
+                        "# Calls we never want\n01632 960444\tSurvey calls\n0871*\tPremium lines\n"
+                        "012*\tToo short\n");
+    WriteFileAtomically(folder + "allowlist.txt", "01632 960888\tSurgery\n");
+    integrations.ShowLists(folder, {});
+    const char* const pageNames[] = {"integrations-mqtt", "integrations-contacts", "integrations-server",
+                                     "integrations-blocking"};
+    for (int page = 1; page < integrations.Pages->count() && page <= 4; ++page) {
+        integrations.PageList->setCurrentRow(page);
+        ok &= Save(&integrations, output, pageNames[page - 1]);
+        integrations.hide();
+    }
+    integrations.PageList->setCurrentRow(0);
+
+    // Blocking a number the phone book names: the dialog says the book wins.
+    ListRuleDialog blockDialog(ListKind::Block, "01632960333", true);
+    blockDialog.LabelEdit->setText(QStringLiteral("Removals again"));
+    ok &= Save(&blockDialog, output, "block-number");
+    blockDialog.hide();
 
     // The same window over a file with a value it cannot use, with a topic
     // prefix being typed that the broker cannot take.
@@ -119,6 +143,7 @@ int main(int argc, char** argv) {
                         "[MQTT]\r\nEnabled=1\r\nHost=broker.lan\r\nPort=18 83\r\nTopicPrefix=office/north\r\n");
     integrations.Load(integrationsFile.ReadWithProblems());
     integrations.show();
+    integrations.ShowPageOf(integrations.TopicPrefixEdit);
     integrations.TopicPrefixEdit->setText(QStringLiteral("office/+"));
     integrations.ShowMqttState("Not connected: cannot reach broker.lan:1883: Connection refused");
     ok &= Save(&integrations, output, "integrations-refusals");
