@@ -15,6 +15,7 @@
 #include <QValidator>
 
 #include "app/blocking/CallBlocking.h"
+#include "app/blocking/NationalFormForLists.h"
 #include "app/integrations/RuleListEditor.h"
 #include "app/integrations/mqtt/TopicPrefix.h"
 #include "app/numbers/NumberForms.h"
@@ -317,11 +318,22 @@ void TIntegrations::AddBlockingPage() {
     pageLayout->addWidget(note);
     PageList->addItem(QStringLiteral("Blocking"));
     Pages->addWidget(page);
+    // The files may have been edited since they were last read.
+    connect(PageList, &QListWidget::currentRowChanged, this, [this, page](int row) {
+        if (Pages->widget(row) == page) ReloadLists();
+    });
 }
 
-void TIntegrations::ShowLists(const std::string& folder, const ToNationalForm& toNational) {
-    BlockList->SetFile(folder + kBlockListFile, toNational);
-    AllowList->SetFile(folder + kAllowListFile, toNational);
+void TIntegrations::ShowLists(const std::string& folder) {
+    listFolder_ = folder;
+    ReloadLists();
+}
+
+void TIntegrations::ReloadLists() {
+    if (listFolder_.empty()) return;
+    const ToNationalForm toNational = NationalFormForLists(NumberForms(settings_.NumbersCountry));
+    BlockList->SetFile(listFolder_ + kBlockListFile, toNational);
+    AllowList->SetFile(listFolder_ + kAllowListFile, toNational);
 }
 
 void TIntegrations::ShowPageOf(QWidget* field) {
@@ -517,6 +529,7 @@ void TIntegrations::ShowPrefixProblem() {
 }
 
 void TIntegrations::Changed(IntegrationKey key) {
+    if (key == IntegrationKey::NumbersCountry) ReloadLists();
     if (changed) ui::Guarded(this, [&] { changed(key, settings_); });
 }
 

@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "app/blocking/ListRule.h"
 #include "app/integrations/IntegrationSettings.h"
 
 class QBoxLayout;
@@ -59,8 +58,10 @@ public:
     void ShowServerState(const std::string& text);
 
     // The block and allow lists of `folder` (with a trailing '/'), read
-    // now; rules written with a country code are read with `toNational`.
-    void ShowLists(const std::string& folder, const ToNationalForm& toNational);
+    // now and again whenever the Blocking page is chosen; rules written with
+    // a country code are read for the window's country, also after the
+    // user changes it.
+    void ShowLists(const std::string& folder);
 
     // Shows the page that holds `field`.
     void ShowPageOf(QWidget* field);
@@ -113,6 +114,7 @@ private:
     void AddPage(const char* name, QWidget* page, QBoxLayout* pageLayout);
     void AddBlockingPage();
     void EnableBlockingFields();
+    void ReloadLists();
     QCheckBox* AddBox(const char* text, bool IntegrationSettings::*field, IntegrationKey key);
     QLineEdit* AddText(std::string IntegrationSettings::*field, IntegrationKey key);
     QLineEdit* AddNumber(std::int32_t IntegrationSettings::*field, IntegrationKey key, int lowest, int highest);
@@ -134,6 +136,7 @@ private:
     void EnableMqttFields();
 
     IntegrationSettings settings_;
+    std::string listFolder_;  // empty until ShowLists
     // The number fields made by AddNumber.
     struct NumberField {
         QLineEdit* edit;

@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QtTest/QTest>
@@ -28,7 +29,7 @@ protected:
 
     void Open() {
         window.Load(file.ReadWithProblems());
-        window.ShowLists(dir.Path(), {});
+        window.ShowLists(dir.Path());
         window.ShowPageOf(window.BlockList);
         window.show();
     }
@@ -147,15 +148,24 @@ TEST_F(BlockingPageTest, ANumberThatCannotBeARuleIsNamedAndNothingIsWritten) {
     }
     EXPECT_FALSE(PathExists(dir.File("blocklist.txt")));
 
-    // With a country a rule with a country code is taken in national form.
-    window.ShowLists(dir.Path(), [](std::string_view digits) -> std::optional<std::string> {
-        if (!digits.starts_with("44")) return std::nullopt;
-        return "0" + std::string(digits.substr(2));
-    });
+    // Once the user sets a country, a rule with a country code is taken in
+    // national form.
+    window.CountryEdit->setText(QStringLiteral("GB"));
+    emit window.CountryEdit->editingFinished();
+    ASSERT_EQ(file.Read().NumbersCountry, "GB");
     window.BlockList->NumberEdit->setText(QStringLiteral("+44 1632 960333"));
     Click(window.BlockList->AddButton);
     EXPECT_FALSE(window.BlockList->Note->isVisibleTo(&window));
     EXPECT_EQ(Shown(*window.BlockList), QStringList{"01632960333|"});
+}
+
+TEST_F(BlockingPageTest, ChoosingThePageReadsTheFilesAgain) {
+    Open();
+    EXPECT_TRUE(Shown(*window.AllowList).isEmpty());
+    WriteFile(dir.File("allowlist.txt"), "01632 960888\tSurgery\n");  // edited in a text editor
+    window.PageList->setCurrentRow(0);
+    window.ShowPageOf(window.AllowList);
+    EXPECT_EQ(Shown(*window.AllowList), QStringList{"01632960888|Surgery"});
 }
 
 TEST_F(BlockingPageTest, AListThatCannotBeReadIsNamedAndNeverWritten) {

@@ -121,7 +121,7 @@ int main(int argc, char** argv) {
                         "# Calls we never want\n01632 960444\tSurvey calls\n0871*\tPremium lines\n"
                         "012*\tToo short\n");
     WriteFileAtomically(folder + "allowlist.txt", "01632 960888\tSurgery\n");
-    integrations.ShowLists(folder, {});
+    integrations.ShowLists(folder);
     const char* const pageNames[] = {"integrations-mqtt", "integrations-contacts", "integrations-server",
                                      "integrations-blocking"};
     for (int page = 1; page < integrations.Pages->count() && page <= 4; ++page) {

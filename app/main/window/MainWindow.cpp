@@ -52,7 +52,6 @@
 #include "app/main/startup/ProgramIntegrations.h"
 #include "app/main/startup/NamingSettings.h"
 #include "app/integrations/IntegrationsWindow.h"
-#include "app/blocking/NationalFormForLists.h"
 #include "app/main/window/ListRuleRequests.h"
 
 namespace {
@@ -453,8 +452,7 @@ void TForm1::Integrations1Click() {
     ui::Guarded(this, [this] {
         if (windows_.integrations == nullptr) return;
         windows_.integrations->Load(data_.IntegrationsStore().ReadWithProblems());
-        windows_.integrations->ShowLists(
-            data_.ProgramFolder(), NationalFormForLists(NumberForms(NumbersOf(data_.Integrations()).country)));
+        windows_.integrations->ShowLists(data_.ProgramFolder());
         for (const auto part : {ProgramIntegrations::Part::Mqtt, ProgramIntegrations::Part::Contacts,
                                 ProgramIntegrations::Part::LineServer})
             ShowIntegrationState(part, integrations_->StateText(part));
