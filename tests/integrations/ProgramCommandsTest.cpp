@@ -120,8 +120,11 @@ TEST(ProgramCommands, EachCommandActsOnTheLineTheListOrTheSettingsAndBadOnesNeve
         dialled = WaitForFileText(run.folder.File("unitsim.txt"), "dial 01632960444", 1s);
     }
     EXPECT_TRUE(dialled) << run.Diagnosis();
+    const std::size_t beforeHangup = run.UnitLog().size();
     ASSERT_TRUE(PublishOnce(broker.Port(), topics.hangup, "PRESS"));
-    EXPECT_TRUE(run.UnitLogHas("hang up")) << run.Diagnosis();
+    EXPECT_TRUE(mqtttest::WaitUntil(
+        [&] { return run.UnitLog().find("hang up", beforeHangup) != std::string::npos; }, kStep))
+        << run.Diagnosis();
 
     ASSERT_TRUE(PublishOnce(broker.Port(), topics.blocking, "OFF"));
     EXPECT_TRUE(WaitForFileText(run.folder.File("integrations.ini"), "[Blocking]\r\nEnabled=0\r\n", kStep))
