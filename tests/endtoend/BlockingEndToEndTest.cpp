@@ -128,14 +128,27 @@ TEST_F(BlockingEndToEnd, EachCallIsRefusedOrRingsAsTheListsAndTheLineSay) {
     EndWithSigterm();
 }
 
-TEST_F(BlockingEndToEnd, AWithheldNumberRingsWithoutItsSwitch) {
+TEST_F(BlockingEndToEnd, AWithheldNumberRingsWithoutItsSwitchAndAHeldLineIsReleasedAtTheEnd) {
     WriteFolder("Enabled=1\r\n");
     ASSERT_NO_FATAL_FAILURE(StartAll());
     RunAll({
         {"withheld, switch off", {"withheld"}, "Number Withheld", false, "Unknown Caller"},
         {"a listed number", {"ring 01632960100"}, "01632960100", true, "Sales Pest"},
     });
+
+    // The program ends while it holds the line for a refused call: the line
+    // is released on the way out, not left held.
+    Play("ring 01632960100");
+    ASSERT_NO_FATAL_FAILURE(AwaitUnitLog(kDialWithoutDigits, 2));
     EndWithSigterm();
+    ASSERT_NO_FATAL_FAILURE(AwaitUnitLog(kHangUp, 2));
+    // Released once taken, or the take called off before the relay closed.
+    const auto deadline = SteadyClock::now() + kStepTimeout;
+    while (UnitLogCount("the unit releases the line") + UnitLogCount("the line is released before the unit took it") <
+           2) {
+        ASSERT_LT(SteadyClock::now(), deadline) << Diagnostics();
+        std::this_thread::sleep_for(10ms);
+    }
 }
 
 TEST_F(BlockingEndToEnd, NothingIsRefusedWithBlockingSwitchedOff) {

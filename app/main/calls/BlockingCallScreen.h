@@ -42,6 +42,9 @@ public:
 
     // Between taking the line for a refused call and releasing it.
     bool Holding() const { return holding_; }
+    // Releases a line it holds now instead of at the timer (the link is
+    // about to go); the timer then does nothing.
+    void ReleaseNow() { Release(); }
 
 private:
     void Release();

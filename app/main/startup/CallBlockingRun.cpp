@@ -21,8 +21,7 @@ CallBlockingRun::CallBlockingRun(ProgramData& data, LineCommands line, QObject* 
     ScreenedLine screened;
     screened.inUse = [this] { return data_.Line().InUse(); };
     screened.take = std::move(line.take);
-    screened.release = line.release;
-    release_ = std::move(line.release);
+    screened.release = std::move(line.release);
     screened.after = [this](std::uint32_t milliseconds, std::function<void()> action) {
         QTimer::singleShot(static_cast<int>(milliseconds), this, std::move(action));
     };
@@ -40,9 +39,14 @@ CallBlockingRun::CallBlockingRun(ProgramData& data, LineCommands line, QObject* 
 
 CallBlockingRun::~CallBlockingRun() {
     data_.SetCallScreen(nullptr);
-    // The program ends while a refused call's line is held: its release
-    // timer goes with this object, so the line is released now.
-    if (screen_->Holding() && release_) release_();
+    (void)ReleaseHeldLine();
+}
+
+bool CallBlockingRun::ReleaseHeldLine() {
+    if (!screen_->Holding()) return false;
+    screen_->ReleaseNow();
+    releasePending_ = true;
+    return true;
 }
 
 void CallBlockingRun::UnitEvent(std::int16_t code) {
@@ -50,6 +54,7 @@ void CallBlockingRun::UnitEvent(std::int16_t code) {
 }
 
 void CallBlockingRun::HangupAnswered(std::int16_t answer) {
+    releasePending_ = false;
     if (answer == kHangupAcknowledged) {
         data_.Line().SetUnitHolds(false);
         return;

@@ -33,12 +33,18 @@ public:
     void UnitEvent(std::int16_t code);
     // The end of a hang-up's tries (the control's HangupAnswered).
     void HangupAnswered(std::int16_t answer);
+    // A line held for a refused call is released now, not at its timer:
+    // the control is about to disconnect or go (the program ends). True
+    // when a release was sent.
+    bool ReleaseHeldLine();
+    // A release was sent and its hang-up has not been answered yet.
+    bool ReleasePending() const { return releasePending_; }
 
 private:
     bool PhoneBookNames(const std::string& number) const;
 
     ProgramData& data_;
     std::unique_ptr<BlockingCallScreen> screen_;
-    std::function<void()> release_;
     QTimer poll_;
+    bool releasePending_ = false;
 };

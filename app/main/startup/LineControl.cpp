@@ -2,6 +2,9 @@
 
 #include <QSocketNotifier>
 #include <QTimer>
+#include <poll.h>
+
+#include <chrono>
 #include <cstdio>
 #include <utility>
 #include <vector>
@@ -80,6 +83,7 @@ std::optional<std::int16_t> LineControl::Reconnect(const std::string& portName) 
     // Never while the old control's dispatch is on the stack below us.
     if (dispatchDepth_ > 0) return std::nullopt;
     auto fresh = std::make_unique<tavilib::TTavi>(data_.ProgramFolder());
+    ReleaseBeforeTheLinkGoes();
     delete notifier_;
     notifier_ = nullptr;
     control_ = std::move(fresh);  // the old control disconnects as it goes
@@ -91,7 +95,28 @@ std::optional<std::int16_t> LineControl::Reconnect(const std::string& portName) 
     return Connect(portName);
 }
 
-void LineControl::Disconnect() { (void)control_->Disconnect(); }
+void LineControl::Disconnect() {
+    ReleaseBeforeTheLinkGoes();
+    (void)control_->Disconnect();
+}
+
+// A line held for a refused call is released while the link is there. The
+// hang-up waits while the link reads a frame of the unit's, so the control's
+// messages are handled here until the unit answers it, a short while at
+// most: the line is not left held when the program ends.
+void LineControl::ReleaseBeforeTheLinkGoes() {
+    if (!blocking_->ReleaseHeldLine()) return;
+    const auto deadline = std::chrono::steady_clock::now() + kReleaseWait;
+    ++dispatchDepth_;
+    while (blocking_->ReleasePending()) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) break;
+        pollfd ready{control_->MessageFd(), POLLIN, 0};
+        if (::poll(&ready, 1, static_cast<int>(left.count())) > 0) host_.guarded([this] { control_->DispatchMessages(); });
+    }
+    --dispatchDepth_;
+}
 
 ControlReading LineControl::Reading() {
     if (control_->MissedCalls() == kControlFailedStatus) return ControlReading::Failed;

@@ -8,6 +8,7 @@
 // and releases the line through this control, and tells the data's LineUse
 // when the unit holds the line.
 #include <QObject>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
@@ -86,6 +87,7 @@ public:
 
 private:
     void HookUp();
+    void ReleaseBeforeTheLinkGoes();
     void KeptCallArrived(std::int16_t slot);
     void KeptCallsRead(std::int16_t result);
     void Note(const std::string& text, bool added);
@@ -97,6 +99,9 @@ private:
     std::unique_ptr<tavilib::TTavi> control_;
     QSocketNotifier* notifier_ = nullptr;
     CallBlockingRun* blocking_ = nullptr;
+    // How long the link may take to send the hang-up of a held line before
+    // it closes: a few of the control's tries.
+    static constexpr std::chrono::milliseconds kReleaseWait{1500};
     // How deep the control's message dispatch is nested (a handler showing a
     // box dispatches further events).
     int dispatchDepth_ = 0;
