@@ -27,8 +27,12 @@ struct ScreenFixture {
     std::vector<std::string> line;  // "take", "release"
     std::vector<std::function<void()>> timers;
     std::vector<std::uint32_t> waits;
+    std::vector<std::string> bookAsked;
     BlockingCallScreen screen{lists, [this] { return settings; },
-                              [](const std::string& number) { return number == "0123"; },
+                              [this](const std::string& number) {
+                                  bookAsked.push_back(number);
+                                  return number == "0123";
+                              },
                               ScreenedLine{[this] { return lineInUse; },
                                            [this] {
                                                line.push_back("take");
@@ -74,6 +78,19 @@ TEST(BlockingCallScreen, DecidesAndTakesTheLineOnlyForARefusedCall) {
         EXPECT_EQ(f.line, c.line);
         EXPECT_EQ(f.screen.Holding(), c.verdict == V::Block);
     }
+}
+
+// The book's look-up searches every entry: only a call the lists would
+// refuse pays for it.
+TEST(BlockingCallScreen, AsksThePhoneBookOnlyAboutACallItWouldRefuse) {
+    ScreenFixture f;
+    (void)f.screen.Screen("0555", "");  // not listed
+    f.lineInUse = true;
+    (void)f.screen.Screen("0999", "");  // listed, but the line is in use
+    EXPECT_TRUE(f.bookAsked.empty());
+    f.lineInUse = false;
+    EXPECT_EQ(f.screen.Screen("0123", "").verdict, CallScreen::Verdict::Ring);
+    EXPECT_EQ(f.bookAsked, std::vector<std::string>{"0123"});
 }
 
 TEST(BlockingCallScreen, ReleasesTheLineOnceAfterItsWaitAndLetsASecondCallRingMeanwhile) {

@@ -15,8 +15,11 @@ CallScreen::Decision BlockingCallScreen::Screen(const std::string& number, const
     // A line this screen holds for an earlier call is in use as well: a
     // second call is never dropped on top of it.
     const bool lineInUse = holding_ || (line_.inUse && line_.inUse());
-    const bool named = phoneBookNames_ && phoneBookNames_(number);
-    const Screening screening = lists_.Screen(number, lineInUse, named, false, settings);
+    // A name only ever lets a call ring, so the book (a search of every
+    // entry) is asked only about a call the rest would refuse.
+    Screening screening = lists_.Screen(number, lineInUse, false, false, settings);
+    if (screening.verdict == ScreeningVerdict::Block && phoneBookNames_ && phoneBookNames_(number))
+        screening = lists_.Screen(number, lineInUse, true, false, settings);
     if (screening.verdict != ScreeningVerdict::Block) return {};
     // Nothing is refused unless the line could be taken: the call then rings.
     if (!line_.take || !line_.take()) return {};
