@@ -105,10 +105,14 @@ std::string WriteCommaText(const std::vector<std::string>& fields) {
     return out;
 }
 
-std::vector<std::string> ReadCommaText(std::string_view line) {
+void ReadCommaFields(std::string_view line, std::string& decoded, std::vector<std::string_view>& fields) {
+    fields.clear();
+    decoded.clear();
     // A NUL ends the text of a line.
     line = line.substr(0, line.find('\0'));
-    std::vector<std::string> fields;
+    // A decoded field is never longer than the line: with room for the whole
+    // line, `decoded` never moves and the views into it stay valid.
+    decoded.reserve(line.size());
     std::size_t pos = 0;
     const std::size_t n = line.size();
     auto skipBlanks = [&] {
@@ -117,31 +121,40 @@ std::vector<std::string> ReadCommaText(std::string_view line) {
 
     skipBlanks();
     while (pos < n) {
-        std::string field;
         if (line[pos] == '"') {
             ++pos;
-            while (pos < n) {
-                const std::size_t quote = line.find('"', pos);
-                if (quote == std::string_view::npos) {
-                    field.append(line.substr(pos));
-                    pos = n;
-                    break;
+            std::size_t quote = line.find('"', pos);
+            if (quote == std::string_view::npos || quote + 1 >= n || line[quote + 1] != '"') {
+                // No doubled quote: the field is the line's bytes up to the
+                // closing quote, or to the line's end when it is missing.
+                const std::size_t end = quote == std::string_view::npos ? n : quote;
+                fields.push_back(line.substr(pos, end - pos));
+                pos = quote == std::string_view::npos ? n : quote + 1;
+            } else {
+                const std::size_t at = decoded.size();
+                while (true) {
+                    if (quote == std::string_view::npos) {
+                        decoded.append(line.substr(pos));
+                        pos = n;
+                        break;
+                    }
+                    decoded.append(line.substr(pos, quote - pos));
+                    pos = quote + 1;
+                    if (pos < n && line[pos] == '"') {
+                        decoded.push_back('"');
+                        ++pos;
+                        quote = line.find('"', pos);
+                    } else {
+                        break;
+                    }
                 }
-                field.append(line.substr(pos, quote - pos));
-                pos = quote + 1;
-                if (pos < n && line[pos] == '"') {
-                    field.push_back('"');
-                    ++pos;
-                } else {
-                    break;
-                }
+                fields.push_back(std::string_view(decoded).substr(at));
             }
         } else {
             const std::size_t start = pos;
             while (pos < n && !EndsBareField(line[pos])) ++pos;
-            field.assign(line.substr(start, pos - start));
+            fields.push_back(line.substr(start, pos - start));
         }
-        fields.push_back(std::move(field));
 
         skipBlanks();
         if (pos < n && line[pos] == ',') {
@@ -150,5 +163,11 @@ std::vector<std::string> ReadCommaText(std::string_view line) {
             skipBlanks();
         }
     }
-    return fields;
+}
+
+std::vector<std::string> ReadCommaText(std::string_view line) {
+    std::string decoded;
+    std::vector<std::string_view> views;
+    ReadCommaFields(line, decoded, views);
+    return std::vector<std::string>(views.begin(), views.end());
 }

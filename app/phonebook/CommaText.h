@@ -27,3 +27,7 @@ void AppendCommaText(std::string& out, const PhoneBookRow& row);
 // comma that is the last byte of the line adds one empty field. A quoted field
 // whose closing quote is missing takes the rest of the line.
 std::vector<std::string> ReadCommaText(std::string_view line);
+// The same fields as views: into `line` where a field is its own bytes, else
+// into `decoded` (a quoted field with doubled quotes). Both buffers are
+// reused from line to line; the views last until the next call.
+void ReadCommaFields(std::string_view line, std::string& decoded, std::vector<std::string_view>& fields);

@@ -115,7 +115,14 @@ bool PhoneBookTable::LoadText(std::string_view text, PhoneBookLayout* layout, Wo
     std::size_t columns = columns_;
     if (hasTitles) {
         tableRows.reserve(lines.size() - layoutLine - 1);
-        for (std::size_t i = layoutLine + 1; i < lines.size(); ++i) tableRows.emplace_back(ReadCommaText(lines[i]));
+        // The fields are read as views through buffers reused from line to
+        // line, so a row costs the one allocation of its block.
+        std::string decoded;
+        std::vector<std::string_view> cells;
+        for (std::size_t i = layoutLine + 1; i < lines.size(); ++i) {
+            ReadCommaFields(lines[i], decoded, cells);
+            tableRows.emplace_back(cells);
+        }
         // The widest of the title and entry lines decides the column count,
         // so a short last line never drops a field of the lines above it; a
         // table keeps at least one column.

@@ -69,6 +69,8 @@ PhoneBookRow::PhoneBookRow(std::size_t cells) : PhoneBookRow(Build(std::vector<s
 
 PhoneBookRow::PhoneBookRow(const std::vector<std::string>& cells) : PhoneBookRow(Build(cells)) {}
 
+PhoneBookRow::PhoneBookRow(const std::vector<std::string_view>& cells) : PhoneBookRow(Build(cells)) {}
+
 std::uint32_t PhoneBookRow::StartOf(std::size_t i) const {
     std::uint32_t start = 0;
     std::memcpy(&start, block_.data() + i * sizeof start, sizeof start);

@@ -17,6 +17,7 @@ public:
     // `cells` empty cells.
     explicit PhoneBookRow(std::size_t cells);
     explicit PhoneBookRow(const std::vector<std::string>& cells);
+    explicit PhoneBookRow(const std::vector<std::string_view>& cells);
 
     std::size_t size() const { return count_; }
     // The text of cell `i` (i < size()), valid until the row next changes.

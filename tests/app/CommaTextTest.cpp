@@ -50,6 +50,8 @@ TEST(CommaText, Reading) {
         {std::string("\0", 1), {}},
         {"x,\"\",y", {"x", "", "y"}},
         {"\x80\xff,\xe9", {"\x80\xff", "\xe9"}},
+        {"\"a\"\"", {"a\""}},  // a doubled quote at the end of the line
+        {"\"a\"\"b\",\"plain\",\"c\"\"\"\"\",d", {"a\"b", "plain", "c\"\"", "d"}},
     };
     for (const auto& c : cases) EXPECT_EQ(ReadCommaText(c.text), c.fields) << testing::PrintToString(c.text);
 }
