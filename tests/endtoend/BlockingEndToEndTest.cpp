@@ -29,7 +29,8 @@ const std::string kBlockList =
     "01632960100\tSales Pest\r\n"
     "07700900*\r\n"
     "+44 1632 960200 Abroad Rule\r\n"
-    "01632 960333 Listed And In The Book\r\n";
+    "01632 960333 Listed And In The Book\r\n"
+    "01632960500 Listed And A Contact\r\n";
 const std::string kAllowList = "07700900555 the plumber\n";
 
 struct Case {
@@ -43,7 +44,10 @@ struct Case {
 class BlockingEndToEnd : public LineEndToEnd {
 protected:
     void WriteFolder(const std::string& blockingSettings) {
-        folder_.Write("integrations.ini", "[Numbers]\r\nCountry=GB\r\n[Blocking]\r\n" + blockingSettings);
+        folder_.Write("contacts.vcf",
+                      "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Vic Card\r\nTEL:+44 1632 960500\r\nEND:VCARD\r\n");
+        folder_.Write("integrations.ini", "[Numbers]\r\nCountry=GB\r\n[Contacts]\r\nVCardFile=" +
+                                              folder_.File("contacts.vcf") + "\r\n[Blocking]\r\n" + blockingSettings);
         folder_.Write("blocklist.txt", kBlockList);
         folder_.Write("allowlist.txt", kAllowList);
         testsupport::WritePhoneBook(folder_.File("phonebook.log"),
@@ -108,6 +112,7 @@ TEST_F(BlockingEndToEnd, EachCallIsRefusedOrRingsAsTheListsAndTheLineSay) {
         {"a prefix rule without a label", {"ring 07700900123 Some Name"}, "07700900123", true, "Blocked Caller"},
         {"a rule written with the country code", {"ring 01632960200"}, "01632960200", true, "Abroad Rule"},
         {"the phone book names a listed number", {"ring 01632960333"}, "01632960333", false, "Ines Marlow"},
+        {"an address book names a listed number", {"ring 01632960500"}, "01632960500", false, "Vic Card"},
         {"the allow list holds a number the prefix rule blocks", {"ring 07700900555"}, "07700900555", false,
          "Unknown Caller"},
         {"withheld, with its switch on", {"withheld"}, "Number Withheld", true, "Blocked Caller"},
