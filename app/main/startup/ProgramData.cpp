@@ -4,20 +4,16 @@
 #include <span>
 #include <utility>
 
+#include "app/blocking/NationalFormForLists.h"
 #include "app/files/UserError.h"
 #include "app/main/startup/NamingSettings.h"
 #include "app/web/CallLogPage.h"
 
 namespace {
 
-// A rule written with a country code becomes the digits a call from that
-// number carries here; without a country such rules are refused.
+// The lists' rules written with a country code, for the configured country.
 ToNationalForm ListsNationalForm(const NumberSettings& numbers) {
-    const NumberForms forms(numbers.country);
-    if (!forms.HasCountry()) return {};
-    return [forms](std::string_view internationalDigits) -> std::optional<std::string> {
-        return forms.ToNational("+" + std::string(internationalDigits));
-    };
+    return NationalFormForLists(NumberForms(numbers.country));
 }
 
 }  // namespace
