@@ -124,6 +124,18 @@ TEST_F(DialWindow, ACallLogRowIsDialledHandedToTheHandsetAndKept) {
     EXPECT_EQ(wire.find("dial 01632960444"), wire.rfind("dial 01632960444")) << wire;
 }
 
+// The program ends while the unit still dials for it: the line is let go
+// before the link closes, never left held.
+TEST_F(DialWindow, ADialStillHoldingTheLineIsHungUpWhenTheProgramEnds) {
+    StartWithTheUnit();
+    Call("01632960444");
+    dialogs.yesNoAnswers.push_back(true);
+    DialRow(form1->Windows().callLog, 0);
+    ASSERT_TRUE(UnitLogged("unitsim: the unit takes the line")) << unit->Stderr();
+    EXPECT_TRUE(Close().empty());
+    EXPECT_NE(unit->Stderr().find("unitsim: the unit releases the line"), std::string::npos) << unit->Stderr();
+}
+
 // The live grid's row: a withheld number is refused without a question.
 TEST_F(DialWindow, AWithheldRowIsRefusedWithoutAskingOrDialling) {
     StartWithTheUnit();

@@ -56,6 +56,7 @@ void LineControl::HookUp() {
     };
     control_->OnDialAnswered = [this](std::int16_t answer) { dialler_->DialAnswered(answer); };
     control_->OnHangupAnswered = [this](std::int16_t answer) {
+        exitHangupAnswered_ = true;
         blocking_->HangupAnswered(answer);
         dialler_->HangupAnswered(answer);
     };
@@ -100,15 +101,22 @@ void LineControl::Disconnect() {
     (void)control_->Disconnect();
 }
 
-// A line held for a refused call is released while the link is there. The
-// hang-up waits while the link reads a frame of the unit's, so the control's
+// A line held for a refused call, or by a dial of the program's that the
+// handset never took over, is released while the link is there. The hang-up
+// waits while the link reads a frame of the unit's, so the control's
 // messages are handled here until the unit answers it, a short while at
 // most: the line is not left held when the program ends.
 void LineControl::ReleaseBeforeTheLinkGoes() {
-    if (!blocking_->ReleaseHeldLine()) return;
+    const bool dialHeld = dialler_->Dialling();
+    if (dialHeld) {
+        exitHangupAnswered_ = false;
+        dialler_->LetGo();
+    }
+    const bool blockHeld = blocking_->ReleaseHeldLine();
+    if (!dialHeld && !blockHeld) return;
     const auto deadline = std::chrono::steady_clock::now() + kReleaseWait;
     ++dispatchDepth_;
-    while (blocking_->ReleasePending()) {
+    while ((blockHeld && blocking_->ReleasePending()) || (dialHeld && !exitHangupAnswered_)) {
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) break;

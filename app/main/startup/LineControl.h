@@ -111,5 +111,7 @@ private:
     std::optional<KeptCallBatch> keptBatch_;  // the read under way
     // The unit answered at the last check each second.
     bool unitFound_ = false;
+    // The hang-up sent for a dial of the program's as the link goes was answered.
+    bool exitHangupAnswered_ = true;
     std::unique_ptr<ProgramDialler> dialler_;
 };
