@@ -15,6 +15,7 @@
 #include "app/main/startup/InstanceLock.h"
 #include "app/main/window/MainWindow.h"
 #include "app/main/startup/ProgramData.h"
+#include "app/main/startup/ProgramParts.h"
 #include "app/main/window/ProgramWindows.h"
 #include "app/main/startup/ShutdownSignal.h"
 #include "app/numbers/NumberLibraryWarmUp.h"
@@ -112,6 +113,8 @@ int main(int argc, char** argv) {
     // SIGTERM and SIGINT are watched from the start: one that arrives while
     // start-up still shows a message box ends start-up there, and the program
     // then closes as soon as its windows exist.
+    // The control and the additions outlive the main window, which shows them.
+    std::unique_ptr<ProgramParts> parts;
     std::unique_ptr<TForm1> form1;
     bool started = false;
     bool shutdownPending = false;
@@ -138,7 +141,8 @@ int main(int argc, char** argv) {
     }
 
     try {
-        form1 = std::make_unique<TForm1>(data);
+        parts = std::make_unique<ProgramParts>(data);
+        form1 = std::make_unique<TForm1>(data, *parts);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "BrisaRinglore: the program cannot start: %s\n", e.what());
         if (HasRealDisplay() && !shutdownPending) {

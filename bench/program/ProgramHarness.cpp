@@ -171,7 +171,8 @@ int RunLatency(const LatencyOptions& options) {
     char* argv[] = {name, nullptr};
     QApplication app(argc, argv);
     ProgramData data(folder.Path(), WorkArea{1024, 768}, AnyFreePort());
-    TForm1 form1(data);
+    ProgramParts parts(data);
+    TForm1 form1(data, parts);
     const ProgramWindows windows = CreateProgramWindows(form1);
     form1.show();
     if (!PumpUntil([&] { return unit.LogCount("ack to clock reply") > 0; }, std::chrono::seconds(20))) {
@@ -297,7 +298,8 @@ int RunStartup(std::string folder, int argc, char** argv) {
     if (folder.empty() || folder.back() != '/') folder += '/';
     QApplication app(argc, argv);
     ProgramData data(folder, WorkArea{1024, 768}, AnyFreePort());
-    TForm1 form1(data);
+    ProgramParts parts(data);
+    TForm1 form1(data, parts);
     CreateProgramWindows(form1);
     FirstPaint watcher(&form1);
     app.installEventFilter(&watcher);
@@ -338,7 +340,8 @@ int RunIdle(std::string folder, int seconds, const std::string& device, int argc
     }
     QApplication app(argc, argv);
     ProgramData data(folder, WorkArea{1024, 768}, AnyFreePort());
-    TForm1 form1(data);
+    ProgramParts parts(data);
+    TForm1 form1(data, parts);
     CreateProgramWindows(form1);
     form1.show();
     // The event loop left to itself, as the program runs it (no polling).

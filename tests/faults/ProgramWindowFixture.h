@@ -15,7 +15,8 @@
 
 struct ProgramWindowFixture : ::testing::Test {
     RecordingDialogs dialogs;
-    std::unique_ptr<ProgramData> data;  // outlives the windows
+    std::unique_ptr<ProgramData> data;    // outlives the windows
+    std::unique_ptr<ProgramParts> parts;  // outlives the main window
     std::unique_ptr<TForm1> form1;
     std::string folder;  // with a trailing '/'
 
@@ -31,12 +32,14 @@ struct ProgramWindowFixture : ::testing::Test {
         PageServer::Options anyPort;
         anyPort.port = 0;
         data = std::make_unique<ProgramData>(folder, WorkArea{1024, 768}, anyPort);
-        form1 = std::make_unique<TForm1>(*data);
+        parts = std::make_unique<ProgramParts>(*data);
+        form1 = std::make_unique<TForm1>(*data, *parts);
         CreateProgramWindows(*form1);
     }
     std::vector<std::string> Close() {
         std::vector<std::string> failures = form1->CloseForShutdown();
         form1.reset();
+        parts.reset();
         return failures;
     }
     void TearDown() override {

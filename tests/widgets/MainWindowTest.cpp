@@ -45,7 +45,8 @@ using testsupport::TempFolder;
 struct MainWindowFixture : ::testing::Test {
     TempFolder folder;
     RecordingDialogs dialogs;
-    std::unique_ptr<ProgramData> data;  // outlives the windows
+    std::unique_ptr<ProgramData> data;    // outlives the windows
+    std::unique_ptr<ProgramParts> parts;  // outlives the main window
     std::unique_ptr<TForm1> form1;
 
     void SetUp() override {
@@ -57,7 +58,8 @@ struct MainWindowFixture : ::testing::Test {
         PageServer::Options anyPort;
         anyPort.port = pagePort;
         data = std::make_unique<ProgramData>(folder.Path(), WorkArea{1024, 768}, anyPort);
-        form1 = std::make_unique<TForm1>(*data);
+        parts = std::make_unique<ProgramParts>(*data);
+        form1 = std::make_unique<TForm1>(*data, *parts);
         CreateProgramWindows(*form1);
         // Every change the models report must keep Qt's model contract.
         auto* sorted = static_cast<QSortFilterProxyModel*>(form1->SortGrid1->model());

@@ -28,7 +28,8 @@ TEST(SlowLookup, ChangingTheBrokerWhileItsNameIsLookedUpLeavesTheWindowFree) {
     PageServer::Options anyPort;
     anyPort.port = 0;
     ProgramData data(folder.Path(), WorkArea{1024, 768}, anyPort);
-    auto form1 = std::make_unique<TForm1>(data);
+    ProgramParts parts(data);
+    auto form1 = std::make_unique<TForm1>(data, parts);
     CreateProgramWindows(*form1);
     ASSERT_TRUE(slowlookup::WaitUntilOneHangs(5s));
 

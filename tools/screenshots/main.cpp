@@ -68,7 +68,8 @@ int main(int argc, char** argv) {
     QDir().mkpath(output);
 
     ProgramData data(folder, WorkArea{1024, 768});
-    TForm1 form1(data);
+    ProgramParts parts(data);
+    TForm1 form1(data, parts);
     const ProgramWindows windows = CreateProgramWindows(form1);
     // A window of a usual size instead of the whole screen, for the picture.
     form1.setWindowState(Qt::WindowNoState);

@@ -42,6 +42,28 @@ void LineControl::Start(Host host) {
     HookUp();
 }
 
+void LineControl::Stop() {
+    delete notifier_;
+    notifier_ = nullptr;
+    Host quiet;
+    quiet.guarded = [](const std::function<void()>& step) {
+        try {
+            step();
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "BrisaRinglore: %s\n", e.what());
+        } catch (...) {
+            std::fputs("BrisaRinglore: an unknown error\n", stderr);
+        }
+    };
+    quiet.reportException = [](std::exception_ptr) {};
+    quiet.phoneNumber = [](const std::string&) {};
+    quiet.dialledChar = [](const std::string&) {};
+    quiet.hookEvent = [](std::int16_t) {};
+    quiet.keptNote = [](const std::string&, bool) {};
+    quiet.message = [](const std::string&) {};
+    host_ = std::move(quiet);
+}
+
 void LineControl::HookUp() {
     control_->OnPhoneNumberChanged = [this](const std::string& number) { host_.phoneNumber(number); };
     control_->OnStatusChanged = [](std::int16_t) {

@@ -54,6 +54,10 @@ public:
 
     // Hooks the control's events up to `host`.
     void Start(Host host);
+    // The host is going: the control's queue is no longer read, and what
+    // would have gone to the host goes to standard error or nowhere. The
+    // control stays connected until Disconnect or this object's end.
+    void Stop();
 
     tavilib::TTavi& Control() { return *control_; }
     // Dials for the user (the lists' "Dial…", remote commands) through this

@@ -26,9 +26,7 @@
 #include "app/files/LocaleTimeFormat.h"
 #include "app/main/calls/CallNaming.h"
 #include "app/main/calls/CallerPopupOnRing.h"
-#include "app/main/calls/KeptCalls.h"
 #include "app/main/settings/SettingsChoices.h"
-#include "app/main/startup/LineControl.h"
 #include "app/main/startup/UnansweredCheck.h"
 #include "app/main/window/LiveGridView.h"
 #include "app/main/startup/MissingUnit.h"
@@ -48,8 +46,6 @@
 #include "app/windows/TextTableModel.h"
 #include "app/windows/TrayIcon.h"
 #include "app/windows/UserDialogs.h"
-#include "app/main/startup/ProgramCommandHooks.h"
-#include "app/main/startup/ProgramIntegrations.h"
 #include "app/main/startup/NamingSettings.h"
 #include "app/integrations/IntegrationsWindow.h"
 #include "app/main/window/ListRuleRequests.h"
@@ -93,13 +89,11 @@ QPixmap LedPicture(bool busy, bool unitPresent) {
 
 }  // namespace
 
-TForm1::TForm1(ProgramData& programData, QWidget* parent)
+TForm1::TForm1(ProgramData& programData, ProgramParts& parts, QWidget* parent)
     : QMainWindow(parent),
       data_(programData),
-      line_(std::make_unique<LineControl>(programData, clock_)),
+      parts_(parts),
       logic_(*this, programData.ProgramFolder(), programData.Settings()) {
-    // The control can be made: the files are read now, before it connects.
-    data_.Load();
     setWindowTitle(QStringLiteral("Brisa Ringlore"));
     setWindowIcon(QIcon(ProgramIcon()));
 
@@ -153,15 +147,21 @@ TForm1::TForm1(ProgramData& programData, QWidget* parent)
                               close();
                           }},
                          this);
-    integrations_ = std::make_unique<ProgramIntegrations>(data_);
-    integrations_->OnState([this](ProgramIntegrations::Part part, const std::string& text) {
+    ProgramParts::Shown shown;
+    shown.integrationsApplied = [this] { GiveCountry(windows_, NumbersOf(data_.Integrations())); };
+    // A switch changed from outside shows at once on an open window.
+    shown.integrationsChangedOutside = [this] {
+        if (windows_.integrations != nullptr && windows_.integrations->isVisible())
+            windows_.integrations->Load(data_.IntegrationsStore().ReadWithProblems());
+    };
+    shown.integrationState = [this](ProgramIntegrations::Part part, const std::string& text) {
         ShowIntegrationState(part, text);
-    });
+    };
+    parts_.Show(std::move(shown));
 
     // The call handling exists before the control is connected, so no event
     // of the control ever finds it missing.
-    data_.StartCallHandling(lineSide_, clock_, static_cast<CallHandlerEffects&>(*this),
-                            [this] { return line_->NetworkName(); });
+    parts_.StartCallHandling(lineSide_, static_cast<CallHandlerEffects&>(*this));
     ListenToCalls();
     data_.OnPageRebuilt([this] {
         if (windows_.remote != nullptr) windows_.remote->ShowServerState();
@@ -172,12 +172,9 @@ TForm1::TForm1(ProgramData& programData, QWidget* parent)
     host.phoneNumber = [this](const std::string& number) { Tavi1PhoneNumberChanged(number); };
     host.dialledChar = [this](const std::string& text) { Tavi1DialedChar(text); };
     host.hookEvent = [this](std::int16_t code) { Tavi1EventChanged(code); };
-    host.keptNote = [this](const std::string& note, bool added) {
-        NotePanel->setText(ToQString(note));
-        if (added) integrations_->NotifyNote(note);
-    };
+    host.keptNote = [this](const std::string& note, bool) { NotePanel->setText(ToQString(note)); };
     host.message = [this](const std::string& text) { ui::ShowMessage(this, text); };
-    line_->Start(std::move(host));
+    parts_.StartLine(std::move(host));
 
     Timer1.setSingleShot(true);
     Timer1.setInterval(kFirstPageDelayMs);
@@ -188,11 +185,13 @@ TForm1::TForm1(ProgramData& programData, QWidget* parent)
 }
 
 TForm1::~TForm1() {
-    // The child windows, views and models refer to the settings, the tables
-    // and the control held by this window's members: they go first.
+    // Nothing of the program's parts reaches this window any more: the
+    // control's events are no longer read, and the additions show nothing.
+    // Then the child windows, views and models, which refer to the settings
+    // and the tables, go first.
     data_.LiveGrid().SetObserver(nullptr);
     for (const CallEventPublisher::ListenerId id : listeners_) data_.CallEvents().Remove(id);
-    integrations_.reset();
+    parts_.WindowGone();
     data_.OnPageRebuilt({});
     data_.StopCallHandling();
     const ProgramWindows w = windows_;
@@ -226,9 +225,9 @@ void TForm1::AttachWindows(const ProgramWindows& windows) {
         ui::Guarded(this, [&] { ShowPopup(popup->caption, popup->name, popup->number, popup->company); });
 }
 
-ProgramDialler& TForm1::Dialler() { return line_->Dialler(); }
+ProgramDialler& TForm1::Dialler() { return parts_.Dialler(); }
 
-tavilib::TTavi& TForm1::Control() { return line_->Control(); }
+tavilib::TTavi& TForm1::Control() { return parts_.Line().Control(); }
 
 std::vector<std::string> TForm1::TakeStartupReports() { return std::exchange(startupReports_, {}); }
 
@@ -272,7 +271,7 @@ void TForm1::BuildGrid() {
         ui::Guarded(this, [this] {
             const auto row = data_.Calls().SelectedRow();
             const bool call = row && *row < data_.LiveGrid().RowCount();
-            ui::DialFromList(this, line_->Dialler(), call ? data_.LiveGrid().Cell(LIVE_NUMBER, *row) : std::string());
+            ui::DialFromList(this, parts_.Dialler(), call ? data_.LiveGrid().Cell(LIVE_NUMBER, *row) : std::string());
         });
     });
     // The call log's calls with the selected call's number, and the lists.
@@ -387,14 +386,14 @@ void TForm1::BuildStatusBar() {
 
 void TForm1::CheckControl() {
     ui::Guarded(this, [this] {
-        const ControlReading reading = line_->Reading();
+        const ControlReading reading = parts_.Line().Reading();
         logic_.ControlChecked(reading);
-        line_->Checked(reading, logic_.UnitFound());
+        parts_.Line().Checked(reading, logic_.UnitFound());
     });
 }
 
 void TForm1::KeptCalls1Click() {
-    ui::Guarded(this, [this] { line_->FetchKeptCalls(logic_.UnitFound()); });
+    ui::Guarded(this, [this] { parts_.Line().FetchKeptCalls(logic_.UnitFound()); });
 }
 
 void TForm1::UpdateDateTimePanel() {
@@ -455,24 +454,12 @@ void TForm1::Integrations1Click() {
         windows_.integrations->ShowLists(data_.ProgramFolder());
         for (const auto part : {ProgramIntegrations::Part::Mqtt, ProgramIntegrations::Part::Contacts,
                                 ProgramIntegrations::Part::LineServer})
-            ShowIntegrationState(part, integrations_->StateText(part));
+            ShowIntegrationState(part, parts_.Integrations().StateText(part));
         windows_.integrations->exec();
     });
 }
 
-void TForm1::ApplyIntegrations() {
-    integrations_->Apply();
-    GiveCountry(windows_, NumbersOf(data_.Integrations()));
-}
-
-void TForm1::TakeMqttCommands() {
-    integrations_->TakeCommands(ProgramCommandHooks(data_, *line_, [this] {
-        ApplyIntegrations();
-        // A switch changed from outside shows at once on an open window.
-        if (windows_.integrations != nullptr && windows_.integrations->isVisible())
-            windows_.integrations->Load(data_.IntegrationsStore().ReadWithProblems());
-    }));
-}
+void TForm1::ApplyIntegrations() { parts_.ApplyIntegrations(); }
 
 void TForm1::ShowIntegrationState(ProgramIntegrations::Part part, const std::string& text) {
     if (windows_.integrations == nullptr) return;
@@ -549,13 +536,13 @@ void TForm1::MarkPortItem(int port) {
     for (int n = 1; n <= 4; ++n) ComItems[n - 1]->setChecked(n == port);
 }
 
-std::int16_t TForm1::ConnectControl(const std::string& portName) { return line_->Connect(portName); }
+std::int16_t TForm1::ConnectControl(const std::string& portName) { return parts_.Line().Connect(portName); }
 
 std::optional<std::int16_t> TForm1::ReconnectControl(const std::string& portName) {
-    return line_->Reconnect(portName);
+    return parts_.Line().Reconnect(portName);
 }
 
-void TForm1::DisconnectControl() { line_->Disconnect(); }
+void TForm1::DisconnectControl() { parts_.Line().Disconnect(); }
 
 void TForm1::SetConnectionText(const std::string& text) {
     TextPanel->setText(ToQString(text));
@@ -579,7 +566,7 @@ void TForm1::ShowUnitState(bool present, const std::string& reason) {
     TextPanel->setToolTip(ToQString(reason));
     ShowLed();
     tray_->SetUnitState(present ? QStringLiteral("Unit found") : QStringLiteral("No unit: ") + ToQString(reason));
-    line_->LogDeviceErrors();
+    parts_.Line().LogDeviceErrors();
     if (present) {
         std::fprintf(stderr, "BrisaRinglore: %s\n", kUnitFoundText);
     } else {
@@ -646,7 +633,7 @@ void TForm1::ShowLed() {
 
 void TForm1::BuildCallLogPage() {
     // The page shows the time of its build as a call's row shows a time.
-    const std::optional<std::string> failure = data_.RebuildPage(clock_.Now().time);
+    const std::optional<std::string> failure = data_.RebuildPage(parts_.Clock().Now().time);
     if (windows_.remote != nullptr) windows_.remote->ShowServerState();
     if (failure) ReportError(*failure);
 }
@@ -666,11 +653,10 @@ void TForm1::ListenToCalls() {
     // A call that rings on without an off hook is missed once its time is
     // up; the timer follows every call event.
     unanswered_ = new UnansweredCheck(
-        data_.Calls(), clock_, [this](const std::function<void()>& check) { ui::Guarded(this, check); }, this);
+        data_.Calls(), parts_.Clock(), [this](const std::function<void()>& check) { ui::Guarded(this, check); }, this);
     auto unanswered = [this](const CallEvent& event) { unanswered_->CallEventMade(event); };
     listeners_.push_back(events.Add("unanswered check", ReportedOncePerCause("The unanswered check", unanswered)));
-    integrations_->Listen();
-    TakeMqttCommands();
+    parts_.ListenToCalls();
     // The tray's tooltip names the last caller as the window title does.
     auto tray = [this](const CallEvent& event) {
         if (event.kind != CallEvent::Kind::Ring) return;

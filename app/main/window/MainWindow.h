@@ -1,9 +1,10 @@
 #pragma once
 // TForm1, the main window: the live call grid, the hook picture, the status
 // bar, the menu, and the other windows. Its start-up and close path live in
-// MainFormLogic, the control in LineControl, its call handling in CallHandler
-// and what passes calls on in the listeners of the call events; this class
-// only shows, forwards and wires.
+// MainFormLogic, the control and the additions in ProgramParts (made before
+// this window and ended after it), its call handling in CallHandler and what
+// passes calls on in the listeners of the call events; this class only
+// shows, forwards and wires.
 #include <QMainWindow>
 #include <QTimer>
 #include <memory>
@@ -12,13 +13,12 @@
 #include <vector>
 
 #include "app/lineside/SystemLineSide.h"
-#include "app/main/calls/CallClockQt.h"
 #include "app/main/calls/CallHandler.h"
 #include "app/main/calls/LiveCallGrid.h"
 #include "app/main/startup/MainFormLogic.h"
 #include "app/main/startup/ProgramData.h"
 #include "app/windows/ListRuleActions.h"
-#include "app/main/startup/ProgramIntegrations.h"
+#include "app/main/startup/ProgramParts.h"
 
 class QAction;
 class QLabel;
@@ -36,7 +36,6 @@ class TForm11;
 class TIntegrations;
 class TrayIcon;
 class UnansweredCheck;
-class LineControl;
 class ProgramDialler;
 
 namespace tavilib {
@@ -66,13 +65,11 @@ public:
     // The Integrations window changed a setting (a text field once the user
     // is done with it): applied at once.
     void IntegrationsChanged() { ApplyIntegrations(); }
-    // MQTT's remote commands act on this window's control and data.
-    void TakeMqttCommands();
-    // Creates the control through the program folder's registration (throws
-    // std::runtime_error naming what is missing), the call handling over
-    // `data`'s tables, and runs FormCreate, which connects the control: from
-    // then on every call is recorded, whatever the other windows do.
-    explicit TForm1(ProgramData& programData, QWidget* parent = nullptr);
+    // Starts the call handling over `data`'s tables with `parts`' control,
+    // and runs FormCreate, which connects the control: from then on every
+    // call is recorded, whatever the other windows do. `data` and `parts`
+    // outlive the window.
+    TForm1(ProgramData& programData, ProgramParts& parts, QWidget* parent = nullptr);
     ~TForm1() override;
 
     // Start-up, after the other windows exist: they show what the handlers
@@ -203,14 +200,13 @@ private:
     void CellChanged(std::size_t column, std::size_t row) override;
 
     ProgramData& data_;
-    // The control, its events and the unit's kept calls.
-    std::unique_ptr<LineControl> line_;
+    // The clock, the control with its dialler and the additions.
+    ProgramParts& parts_;
     MainFormLogic logic_;
     TextTableModel* liveModel_ = nullptr;
     QSortFilterProxyModel* liveSort_ = nullptr;
     QTimer clockTimer_;
     SystemLineSide lineSide_;
-    CallClockQt clock_;
     ProgramWindows windows_;
     bool ledBusy_ = false;
     bool unitPresent_ = true;
@@ -226,9 +222,6 @@ private:
     };
     std::optional<PendingPopup> pendingPopup_;
     TrayIcon* tray_ = nullptr;
-    // Notifications, MQTT, the line server and the address books; the window
-    // shows their state.
-    std::unique_ptr<ProgramIntegrations> integrations_;
     UnansweredCheck* unanswered_ = nullptr;
     // What this window added to the call events' publisher; removed before
     // what they refer to goes.
