@@ -91,6 +91,24 @@ TEST_F(DeviceGone, TheWindowKeepsItsRowsAndSavesThem) {
     EXPECT_NE(log.find("\tIN\t01632960888\t"), std::string::npos) << log;
 }
 
+// The control lives on after the main window while the program ends: a call
+// the unit sends then is read by nobody, and reaches neither the gone window
+// nor the call log.
+TEST_F(DeviceGone, AfterTheMainWindowIsGoneTheControlsEventsReachNothing) {
+    StartWithTheUnit();
+    form1.reset();
+    const std::size_t before = unit->Stderr().size();
+    unit->Write("ring 01632960777\n");
+    ASSERT_TRUE(WaitFor([&] { return unit->Stderr().size() > before; })) << unit->Stderr();
+    QTest::qWait(500);  // time for the control to post the call
+
+    EXPECT_EQ(parts->Line().Reading(), ControlReading::Ready);
+    parts.reset();
+    EXPECT_TRUE(dialogs.messages.empty()) << dialogs.messages.front().text;
+    const std::string log = std::filesystem::exists(folder + "calls.log") ? ReadFile(folder + "calls.log") : "";
+    EXPECT_EQ(log.find("01632960777"), std::string::npos) << log;
+}
+
 TEST_F(DeviceGone, StatusPanelTwoSaysTheUnitIsGone) {
     StartWithTheUnit();
     KillTheUnit();
