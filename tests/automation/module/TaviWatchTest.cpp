@@ -101,8 +101,11 @@ TEST_F(TaviWatch, PrintsEventsAndRunsCommands) {
     for (const auto& [command, reply] : errors) Expect(command, reply);
 
     Expect("Dial 0123", "Dial 0");
-    Expect("Status", "Status 1");
+    // The unit's answer to the dial is an event of its own, printed whenever
+    // the frame arrives: wait for it before asking anything else.
+    EXPECT_EQ(watch_->ReadLine().value_or("(nothing)"), "DialAnswered 0");
     EXPECT_TRUE(testsupport::WaitForFileText(dir_.Path() + "unitsim.log", "dial 0123"));
+    Expect("Status", "Status 1");
     Expect("MissedCalls", "MissedCalls 0");
     Expect("ComPort", "ComPort COM1");
     Expect("PhoneNumber 3", "PhoneNumber ");
