@@ -183,7 +183,7 @@ TIntegrations::TIntegrations(QWidget* parent) : QDialog(parent) {
     auto* contactsForm = new QFormLayout;
     contactsLayout->addLayout(contactsForm);
     CountryEdit = new QLineEdit(this);
-    CountryEdit->setMaximumWidth(80);
+    CountryEdit->setFixedWidth(80);  // room for its placeholder beside the note
     CountryEdit->setPlaceholderText(QStringLiteral("GB, DE, \u2026"));
     // Taken once the user is done with it, and only a region the number
     // library knows: the note under it says why another is not.
